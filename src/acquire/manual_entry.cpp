@@ -1,0 +1,7 @@
+#include "acquire/acquire.h"
+
+namespace dubsort {
+
+void ManualTrackEntry(Program&) {}  // placeholder
+
+}  // namespace dubsort

@@ -1,0 +1,157 @@
+#include "app/main_flow.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "acquire/acquire.h"
+#include "app/command_line.h"
+#include "optimise/search.h"
+#include "optimise/time_arithmetic.h"
+#include "report/report.h"
+#include "select/select.h"
+
+namespace dubsort {
+namespace {
+
+constexpr float kAlternateProgressAnswer = 86420;
+constexpr int kMostTracks = 30;
+
+// Start-up steps from the banner to the hand-over to ProcessTracks.
+void AskSettingsAndReadTracks(Program& program) {
+  ProgramState& s = program.state;
+  Console& con = program.console;
+  ShowBanner(program);
+  con.PrintText("");
+  if (s.DriveLetter.empty()) s.DriveLetter = con.InputLine("Your CD drive letter", true, Reply::kText).text;
+  s.DriveLetter = s.DriveLetter.substr(0, 1);
+  while (s.TapeMinutes == 0 || s.TapeMinutes == kAlternateProgressAnswer) {
+    con.PrintText("Tape length per side (in minutes)");
+    s.TapeMinutes = con.InputLine("(e.g. a 60-minute tape is 30 min. per side) ", true, Reply::kNumber).number;
+    if (s.TapeMinutes != kAlternateProgressAnswer) break;
+    s.ProgressMode = 3;
+    con.PrintText("");
+    con.PrintText("Alternate progress display selected.");
+    con.PrintText("");
+  }
+  con.ClearScreen();
+  if (s.DriveLetter == "0") {
+    ManualTrackEntry(program);
+  } else {
+    ReadTrackFiles(program);
+  }
+}
+
+const char* FailureName(int code) {
+  switch (code) {
+    case kOverflow: return "Overflow";
+    case kDuplicateDefinition: return "Duplicate definition";
+    case 57: return "Device I/O error";
+    case 68: return "Device unavailable";
+    case 70: return "Permission denied";
+    case 71: return "Disk not ready";
+    case 72: return "Disk-media error";
+    case 75: return "Path/File access error";
+    case 76: return "Path not found";
+    default: return "Unexpected failure";
+  }
+}
+
+// A failure after the trap was used up: name it, wait for a key, end.
+[[noreturn]] void ReportFailure(Program& program, const Failure& failure) {
+  Console& con = program.console;
+  con.SetColours(7, 0);
+  if (con.screen().cursor_column() != 1) con.PrintText("");
+  con.PrintText(std::string(FailureName(failure.code)) + " (failure", false);
+  con.PrintNumber(static_cast<float>(failure.code), false);
+  con.PrintText(")");
+  con.PrintText("Hit any key to return to system");
+  con.WaitKey();
+  EndProgram(1);
+}
+
+}  // namespace
+
+void RunProgram(Program& program) {
+  ProgramState& s = program.state;
+  s.ProgressMode = 2;
+  s.BestShortfall = 999999;
+  if (!program.command_line.empty()) ReadCommandLine(program);
+  // The failure trap: armed from here on, taken at most once. The first
+  // failure (normally the open of the track file after the disc's last
+  // track) abandons the step in progress and goes on with ProcessTracks.
+  try {
+    AskSettingsAndReadTracks(program);
+    ProcessTracks(program);
+    return;
+  } catch (const Failure& failure) {
+    s.TrackCount = static_cast<std::int16_t>(s.FilesRead);
+    s.ReadFailureCode = static_cast<float>(failure.code);
+  }
+  try {
+    ProcessTracks(program);
+  } catch (const Failure& failure) {
+    ReportFailure(program, failure);
+  }
+}
+
+void ShowBanner(Program& program) {
+  Console& con = program.console;
+  con.ClearScreen();
+  con.SetColours(15, 0);
+  con.PrintText("Dubsort", false);
+  con.SetColours(7, 0);
+  con.PrintText(" - audio CD to cassette tape dubbing        v0.9");
+  con.PrintText("(c) The Dubsort authors");
+  con.PrintText("");
+}
+
+void ProcessTracks(Program& program) {
+  ProgramState& s = program.state;
+  Console& con = program.console;
+
+  const double tape_seconds = static_cast<double>(s.TapeMinutes) * 60;
+  if (!std::isfinite(static_cast<float>(tape_seconds))) throw Failure{kOverflow};
+  s.TapeSeconds = static_cast<float>(tape_seconds);
+
+  if (s.TrackCount == 0) ManualTrackEntry(program);
+  if (s.TrackCount > kMostTracks) {
+    con.PrintText("");
+    con.PrintText("Sorry, process is limited to 30 tracks.");
+    EndProgram();
+  }
+  CreateArray(s.ListLines, static_cast<std::size_t>(s.TrackCount) + 2);
+  SelectTracks(program);
+  CreateArray(s.WorkTable, 100);
+  CollectSelectedTracks(program);
+  if (s.SelectedCount == 0) {
+    con.PrintText("");
+    con.PrintText("Shh! I won't embarass you by telling anyone else about this.");
+    con.PrintText("But for future reference, you might want to select some tracks first...");
+    con.PrintText("");
+  }
+  NormaliseTotal(program);
+  con.PrintText("Total time", false);
+  con.PrintNumber(s.RunningTotal.minutes, false);
+  con.PrintText(":", false);
+  con.PrintNumber(s.NormalSeconds, false);
+  con.PrintText(":", false);
+  con.PrintNumber(s.NormalHundredths);
+  if (MarkedTracksFit(s)) {
+    con.PrintText("");
+    con.PrintText("All tracks will fit on SIDE ONE. No optimisation necessary.");
+    EndProgram();
+  }
+  con.PrintText("");
+  con.PrintText("Optimising", false);
+  con.PrintNumber(s.SelectedCount, false);
+  con.PrintText("tracks for a", false);
+  con.PrintNumber(s.TapeMinutes, false);
+  con.PrintText("minute recording... please wait");
+  CreateArray(s.SideOneFlags, static_cast<std::size_t>(s.SelectedCount) + 1);
+  s.CombinationCount = std::int32_t{1} << s.SelectedCount;
+  con.PrintText("");
+  SearchSideOne(program);
+  PrintSideReport(program);
+}
+
+}  // namespace dubsort

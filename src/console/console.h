@@ -1,0 +1,59 @@
+#pragma once
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "console/front_end.h"
+#include "console/screen.h"
+
+namespace dubsort {
+
+enum class Reply { kText, kNumber };
+
+// What a line input returns: the text for a text reply, the single for a
+// number reply.
+struct LineReply {
+  std::string text;
+  float number = 0;
+};
+
+// The console operations that every step prints and reads through. The
+// Screen is the model; the front end shows it and delivers the keys.
+class Console {
+ public:
+  explicit Console(FrontEnd& front_end) : front_end_(front_end) {}
+
+  void ClearScreen();
+  void MoveCursor(int row, int column);
+  void SetColours(int foreground, int background);
+  // Writes the text at the cursor, then a line end unless `line_end` is false.
+  void PrintText(std::string_view text, bool line_end = true);
+  // Writes the number item (" 12 "), first ending the line when the item does
+  // not fit in the rest of the row; 16-bit integers are passed as singles.
+  void PrintNumber(float value, bool line_end = true);
+  // Writes the values through a numeric format ("##:0#"), then a line end.
+  void PrintFormatted(std::string_view format, std::initializer_list<long long> values);
+  // The next key, or the empty text when none is waiting; never waits.
+  std::string PollKey();
+  // Waits for the next key. When the input has ended for good, prints
+  // "Input past end of file" and ends the program with status 1.
+  std::string WaitKey();
+  // Prints the prompt (and "? " when `question_mark`), lets the user type and
+  // edit one line, and returns the reply; a reply that cannot be taken is
+  // answered with "Redo from start" (after "Overflow" for a number too large
+  // for a single) and asked again.
+  LineReply InputLine(std::string_view prompt, bool question_mark, Reply kind);
+
+  const Screen& screen() const { return screen_; }
+  Screen& screen() { return screen_; }
+  FrontEnd& front_end() { return front_end_; }
+
+ private:
+  std::string ReadLine();
+
+  FrontEnd& front_end_;
+  Screen screen_;
+};
+
+}  // namespace dubsort

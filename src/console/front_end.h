@@ -1,0 +1,26 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "console/screen.h"
+
+namespace dubsort {
+
+// Shows the Screen to the user and delivers keys. A front end never decides
+// layout: everything it shows comes from the Screen it is handed.
+class FrontEnd {
+ public:
+  virtual ~FrontEnd() = default;
+  // The next key if one is waiting, or the empty text; never waits. The front
+  // end may take the chance to show `screen` (frames may be coalesced).
+  virtual std::string PollKey(const Screen& screen) = 0;
+  // Shows `screen`, then waits for the next key. No value when the input has
+  // ended and no key can ever come.
+  virtual std::optional<std::string> WaitKey(const Screen& screen) = 0;
+  // The program ends with `status`: show the final screen and give back
+  // whatever the front end took over.
+  virtual void Finish(const Screen& screen, int status) = 0;
+};
+
+}  // namespace dubsort

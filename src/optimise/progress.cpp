@@ -1,0 +1,9 @@
+#include "optimise/progress.h"
+
+namespace dubsort {
+
+void ShowPercentProgress(Program&) {}  // placeholder
+void ShowBarProgress(Program&) {}
+void ShowTrackProgress(Program&) {}
+
+}  // namespace dubsort

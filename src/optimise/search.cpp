@@ -1,0 +1,8 @@
+#include "optimise/search.h"
+
+namespace dubsort {
+
+void SearchSideOne(Program&) {}  // placeholder
+void DecodeCombination(Program&) {}
+
+}  // namespace dubsort

@@ -1,0 +1,7 @@
+#include "report/report.h"
+
+namespace dubsort {
+
+void PrintSideReport(Program&) { EndProgram(); }  // placeholder
+
+}  // namespace dubsort

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "app/program.h"
+
+namespace dubsort {
+
+// Prints the SIDE ONE and SIDE TWO track lists with their running times and,
+// when side two is too long for its side, the shortage warning; then ends the
+// program.
+void PrintSideReport(Program& program);
+
+}  // namespace dubsort

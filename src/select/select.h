@@ -1,0 +1,15 @@
+#pragma once
+
+#include "app/program.h"
+
+namespace dubsort {
+
+// The boxed, scrollable list on which the user marks the tracks to record.
+// ENTER returns with the screen cleared; ESC ends the program.
+void SelectTracks(Program& program);
+
+// Copies the marked tracks into WorkTable rows 1..SelectedCount and sums
+// their times into RunningTotal.
+void CollectSelectedTracks(Program& program);
+
+}  // namespace dubsort

@@ -1,0 +1,7 @@
+#include "select/select.h"
+
+namespace dubsort {
+
+void SelectTracks(Program&) {}  // placeholder
+
+}  // namespace dubsort

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "acquire/track_files.h"
+#include "app/program.h"
+#include "console/screen.h"
+#include "console/script_front_end.h"
+
+namespace dubsort::testing {
+
+// Track files kept in memory, by DOS path as the reader forms it
+// ("D:\TRACK01.CDA"). A path with no file gives 75 unless `failures` names
+// another code for it; `opened` records every path asked for, in order.
+class MemoryTrackFiles : public TrackFiles {
+ public:
+  int ReadStart(const std::string& dos_path, std::size_t count, std::string& bytes) override;
+
+  // A 44-byte track file whose length bytes 40, 41, 42 are frames, seconds, minutes.
+  void AddTrack(const std::string& dos_path, int minutes, int seconds, int frames);
+
+  std::map<std::string, std::string> files;
+  std::map<std::string, int> failures;
+  std::vector<std::string> opened;
+};
+
+// One program run in-process: the script front end with `keys` typed ahead,
+// in-memory track files, and the context the steps take.
+struct TestProgram {
+  explicit TestProgram(std::string_view keys = {}, std::string command_line = {});
+
+  // RunProgram, caught as main catches it; returns the exit status.
+  int Run();
+  // Runs one step (or any code) as main would, catching the program's end;
+  // returns the status, or -1 when the step returned normally.
+  template <typename Step>
+  int RunStep(Step step) {
+    try {
+      step(program);
+    } catch (const ProgramEnd& end) {
+      return end.status;
+    }
+    return -1;
+  }
+
+  const Screen& screen() const { return console.screen(); }
+  ProgramState& state() { return program.state; }
+
+  ScriptFrontEnd front_end;
+  Console console;
+  MemoryTrackFiles files;
+  Program program;
+};
+
+// A screen row as UTF-8 text with its trailing blanks removed.
+std::string RowText(const Screen& screen, int row);
+// Rows 1..24 as UTF-8 lines joined by "\n", trailing blanks and trailing empty
+// rows removed: the text of the screen as a test writes it.
+std::string ScreenText(const Screen& screen);
+// The foreground (or background) colour of every cell of a row, one hex digit
+// per column, for comparing the colours that carry meaning with a literal.
+std::string Foregrounds(const Screen& screen, int row);
+std::string Backgrounds(const Screen& screen, int row);
+
+}  // namespace dubsort::testing
