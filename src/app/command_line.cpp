@@ -1,14 +1,152 @@
 #include "app/command_line.h"
 
-// Placeholder: the command line joins with its own change.
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+#include "acquire/track_files.h"
+#include "app/main_flow.h"
+#include "console/cp437.h"
+#include "console/numbers.h"
+
 namespace dubsort {
+namespace {
 
-void ReadCommandLine(Program&) {}
+// The option list of the help screen, below its heading.
+constexpr std::array<std::string_view, 8> kOptionLines = {
+    "/D:<driveletter>  Specify CD-ROM drive letter",
+    "                    (Use 0 if no CD-ROM drive)",
+    "/T:<minutes>      Specify tape length per side (in minutes)",
+    "/P:<0-3>          Specify progress indicator",
+    "                    0 No status display",
+    "                    1 Percent-complete status display",
+    "                    2 Bar display",
+    "                    3 Program-process display",
+};
 
-void ShowHelp(Program&) { EndProgram(); }
+constexpr std::array<std::string_view, 2> kHomePages = {
+    "  https://dubsort.example.org/",
+    "  https://dubsort.example.net/mirror/",
+};
 
-std::string JoinCommandLine(int, const char* const*) { return {}; }
+// Only ASCII letters: the command line is code page 437 bytes, and a locale's
+// idea of upper case must not touch the others.
+std::string AsciiLower(std::string text) {
+  for (char& ch : text) {
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  }
+  return text;
+}
 
-std::optional<int> AnswerLinuxOptions(int, const char* const*) { return std::nullopt; }
+bool IsBlank(char ch) { return ch == ' ' || ch == '\t'; }
+
+// --help draws the help screen off-screen and prints its rows, so the help
+// text exists once, in ShowHelp. Nothing is read on the way: no key, no file.
+class NoKeys final : public FrontEnd {
+ public:
+  std::string PollKey(const Screen&) override { return {}; }
+  std::optional<std::string> WaitKey(const Screen&) override { return std::nullopt; }
+  void Finish(const Screen&, int) override {}
+};
+
+class NoTrackFiles final : public TrackFiles {
+ public:
+  int ReadStart(const std::string&, std::size_t, std::string&) override { return kPathNotFound; }
+};
+
+// The help screen's rows as plain UTF-8 lines, as a batch run would print
+// the screen: trailing blanks and trailing empty rows left out.
+std::string HelpText() {
+  NoKeys front_end;
+  Console console(front_end);
+  NoTrackFiles files;
+  Program program{{}, console, files, "/?"};
+  try {
+    ShowHelp(program);
+  } catch (const ProgramEnd&) {
+  }
+  std::string text;
+  std::string empty_rows;  // held back until a later row has text
+  for (int row = 1; row <= Screen::kTextRows; ++row) {
+    std::string bytes = console.screen().RowBytes(row);
+    bytes.erase(bytes.find_last_not_of(' ') + 1);
+    if (bytes.empty()) {
+      empty_rows += "\n";
+      continue;
+    }
+    text += empty_rows + Cp437TextToUtf8(bytes) + "\n";
+    empty_rows.clear();
+  }
+  return text;
+}
+
+// A write to a closed pipe or a full disk must not pass for success.
+int WriteStandardOutput(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "dubsort: write error: %s\n", std::strerror(errno));
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void ReadCommandLine(Program& program) {
+  ProgramState& s = program.state;
+  // The six blanks make the characters read after an option at the very end
+  // exist; no test can match inside them.
+  const std::string option_text = AsciiLower(program.command_line) + "      ";
+  const std::string_view text(option_text);
+  // A match consumes nothing: "/d:/t:30" gives the drive "/" and still finds
+  // the "/t:" at the next positions.
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::string_view here = text.substr(i);
+    if (here.starts_with("/d:")) s.DriveLetter = std::string(1, text[i + 3]);
+    if (here.starts_with("/t:")) s.TapeMinutes = static_cast<float>(TextToNumber(text.substr(i + 3, 3)));
+    if (here.starts_with("/p:")) s.ProgressMode = static_cast<float>(TextToNumber(text.substr(i + 3, 1)));
+    if (here.starts_with("/?")) ShowHelp(program);
+  }
+}
+
+void ShowHelp(Program& program) {
+  Console& con = program.console;
+  ShowBanner(program);
+  con.PrintText("");
+  con.PrintText("--Command-line options--");
+  con.PrintText("");
+  for (std::string_view line : kOptionLines) con.PrintText(line);
+  con.PrintText("");
+  con.PrintText("For more detailed help or program updates, visit the Dubsort homepage:");
+  con.SetColours(9, 0);
+  for (std::string_view line : kHomePages) con.PrintText(line);
+  con.SetColours(7, 0);
+  EndProgram(0);
+}
+
+std::string JoinCommandLine(int argc, const char* const* argv) {
+  std::string line;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) line += ' ';
+    if (argv[i] != nullptr) line += argv[i];
+  }
+  std::size_t start = 0;
+  while (start < line.size() && IsBlank(line[start])) ++start;
+  return line.substr(start);
+}
+
+std::optional<int> AnswerLinuxOptions(int argc, const char* const* argv) {
+  // Any argument, as GNU programs do; the first of them decides. The DOS
+  // options all start with "/", so neither can be mistaken for one.
+  for (int i = 1; i < argc; ++i) {
+    if (argv[i] == nullptr) continue;
+    const std::string_view argument(argv[i]);
+    if (argument == "--help" || argument == "-h") return WriteStandardOutput(HelpText());
+    if (argument == "--version") return WriteStandardOutput("dubsort 0.9\n");
+  }
+  return std::nullopt;
+}
 
 }  // namespace dubsort
