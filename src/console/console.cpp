@@ -1,10 +1,97 @@
 #include "console/console.h"
 
 #include "console/ending.h"
+#include "console/keys.h"
 #include "console/numbers.h"
 #include "console/reply.h"
 
 namespace dubsort {
+namespace {
+
+constexpr std::size_t kLongestReply = 255;
+
+// Cells before (row, column) in reading order; column 81, the pending wrap,
+// counts the same as column 1 of the next row.
+int Offset(int row, int column) { return (row - 1) * Screen::kColumns + column - 1; }
+
+bool IsCharacter(const std::string& key) { return key.size() == 1 && static_cast<unsigned char>(key[0]) >= 32; }
+
+// The line being typed and where it stands on the screen. After every change
+// the reply is written again from its start, so it wraps and scrolls like any
+// text, and the screen's cursor is put at the edit position, where the front
+// ends show it.
+class LineEditor {
+ public:
+  explicit LineEditor(Screen& screen)
+      : screen_(screen), start_row_(screen.cursor_row()), start_column_(screen.cursor_column()) {}
+
+  // Applies one key; false when it was ENTER, which leaves the cursor just
+  // after the reply.
+  bool Apply(const std::string& pressed);
+  void MoveToEnd();
+  const std::string& text() const { return text_; }
+
+ private:
+  void Redraw(std::size_t freed_cells);
+
+  Screen& screen_;
+  int start_row_;
+  int start_column_;
+  std::string text_;
+  std::size_t edit_ = 0;  // index in text_ of the character under the cursor
+};
+
+bool LineEditor::Apply(const std::string& pressed) {
+  std::size_t freed = 0;
+  if (pressed == key::kEnter || pressed == key::kEnd) {
+    edit_ = text_.size();
+  } else if (pressed == key::kBackspace && edit_ > 0) {
+    text_.erase(--edit_, 1);
+    freed = 1;
+  } else if (pressed == key::kDelete && edit_ < text_.size()) {
+    text_.erase(edit_, 1);
+    freed = 1;
+  } else if (pressed == key::kLeft && edit_ > 0) {
+    --edit_;
+  } else if (pressed == key::kRight && edit_ < text_.size()) {
+    ++edit_;
+  } else if (pressed == key::kHome) {
+    edit_ = 0;
+  } else if (IsCharacter(pressed) && text_.size() < kLongestReply) {
+    text_.insert(text_.begin() + static_cast<std::ptrdiff_t>(edit_++), pressed[0]);
+  } else {
+    return true;
+  }
+  Redraw(freed);
+  return pressed != key::kEnter;
+}
+
+void LineEditor::MoveToEnd() {
+  edit_ = text_.size();
+  Redraw(0);
+}
+
+// `freed_cells` blanks the cells that a shortened reply no longer covers.
+void LineEditor::Redraw(std::size_t freed_cells) {
+  const int start = Offset(start_row_, start_column_);
+  screen_.MoveCursor(start_row_, start_column_);
+  screen_.Write(text_);
+  const int end_row = screen_.cursor_row();
+  const int end_column = screen_.cursor_column();
+  // A reply running past row 24 scrolled the screen, and its start with it.
+  start_row_ -= (start + static_cast<int>(text_.size()) - Offset(end_row, end_column)) / Screen::kColumns;
+  screen_.Write(std::string(freed_cells, ' '));
+  if (edit_ == text_.size()) {
+    // Not the offset: after a reply ending in column 80 the wrap must stay
+    // pending, or ENTER would leave an empty row.
+    screen_.MoveCursor(end_row, end_column);
+    return;
+  }
+  const int at = Offset(start_row_, start_column_) + static_cast<int>(edit_);
+  screen_.MoveCursor(at / Screen::kColumns + 1, at % Screen::kColumns + 1);
+}
+
+}  // namespace
 
 void Console::ClearScreen() { screen_.Clear(); }
 
@@ -32,27 +119,27 @@ std::string Console::PollKey() { return front_end_.PollKey(screen_); }
 
 std::string Console::WaitKey() {
   if (auto key = front_end_.WaitKey(screen_)) return *key;
+  EndOfInput();
+}
+
+void Console::EndOfInput() {
   if (screen_.cursor_column() != 1) screen_.LineEnd();
   PrintText("Input past end of file");
-  throw ProgramEnd{1};
+  EndProgram(1);
 }
 
 std::string Console::ReadLine() {
-  std::string line;
+  LineEditor editor(screen_);
   for (;;) {
-    const std::string key = WaitKey();
-    if (key == "\r") break;
-    if (key == "\b") {
-      if (!line.empty()) line.pop_back();
-      continue;
+    const std::optional<std::string> key = front_end_.WaitKey(screen_);
+    if (!key) {
+      editor.MoveToEnd();
+      EndOfInput();
     }
-    if (key.size() == 1 && static_cast<unsigned char>(key[0]) >= 32) {
-      line += key;
-      screen_.Write(key);
-    }
+    if (!editor.Apply(*key)) break;
   }
   screen_.LineEnd();
-  return line;
+  return editor.text();
 }
 
 LineReply Console::InputLine(std::string_view prompt, bool question_mark, Reply kind) {
@@ -61,10 +148,10 @@ LineReply Console::InputLine(std::string_view prompt, bool question_mark, Reply 
     if (question_mark) PrintText("? ", false);
     const ParsedReply parsed = ParseReply(ReadLine(), kind);
     if (parsed.verdict == ParsedReply::kOk) return LineReply{parsed.text, parsed.number};
-    screen_.LineEnd();
+    PrintText("");
     if (parsed.verdict == ParsedReply::kOverflow) PrintText("Overflow");
     PrintText("Redo from start");
-    screen_.LineEnd();
+    PrintText("");
   }
 }
 

@@ -24,13 +24,17 @@ class Console {
  public:
   explicit Console(FrontEnd& front_end) : front_end_(front_end) {}
 
+  // Rows 1 to 24 in the current colours; cursor to row 1, column 1.
   void ClearScreen();
+  // Row 1..24, column 1..80.
   void MoveCursor(int row, int column);
   void SetColours(int foreground, int background);
   // Writes the text at the cursor, then a line end unless `line_end` is false.
   void PrintText(std::string_view text, bool line_end = true);
-  // Writes the number item (" 12 "), first ending the line when the item does
-  // not fit in the rest of the row; 16-bit integers are passed as singles.
+  // Writes the number item (" 12 "), first ending the line when the cursor is
+  // not in column 1 and the item does not fit in the rest of the row (none of
+  // it is left while a wrap is pending); 16-bit integers are passed as
+  // singles, which hold them exactly.
   void PrintNumber(float value, bool line_end = true);
   // Writes the values through a numeric format ("##:0#"), then a line end.
   void PrintFormatted(std::string_view format, std::initializer_list<long long> values);
@@ -40,9 +44,12 @@ class Console {
   // "Input past end of file" and ends the program with status 1.
   std::string WaitKey();
   // Prints the prompt (and "? " when `question_mark`), lets the user type and
-  // edit one line, and returns the reply; a reply that cannot be taken is
-  // answered with "Redo from start" (after "Overflow" for a number too large
-  // for a single) and asked again.
+  // edit one line of up to 255 characters (BACKSPACE, DEL, left and right
+  // arrows, HOME, END; other keys are ignored), moves to the next row on ENTER
+  // and returns the reply taken apart by ParseReply. A reply that cannot be
+  // taken is answered with an empty line, "Redo from start" (after "Overflow"
+  // for a number too large for a single) and an empty line, and the prompt
+  // comes again.
   LineReply InputLine(std::string_view prompt, bool question_mark, Reply kind);
 
   const Screen& screen() const { return screen_; }
@@ -51,6 +58,7 @@ class Console {
 
  private:
   std::string ReadLine();
+  [[noreturn]] void EndOfInput();
 
   FrontEnd& front_end_;
   Screen screen_;

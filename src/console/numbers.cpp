@@ -1,70 +1,96 @@
 #include "console/numbers.h"
 
-#include <cctype>
+#include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
+#include <iterator>
+#include <system_error>
 
 namespace dubsort {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+constexpr int kSignificantDigits = 7;
 
-// The significant digits of |value| cut to at most 7 (rounded up on a dropped
-// 5 or more, trailing zeros removed) and the power of ten of the first digit.
+// The significant digits of a nonzero value, without a point, and the power
+// of ten of the first of them.
 struct Digits {
   std::string digits;
   int exponent = 0;
 };
 
-Digits SevenDigits(float value) {
-  // glibc prints the exact binary value; 120 places cover every float.
+// All digits of the exact decimal value of |value|: 120 places after the
+// first are more than any float has, so nothing is rounded here.
+Digits ExactDigits(float value) {
   char buffer[160];
-  std::snprintf(buffer, sizeof buffer, "%.120e", std::fabs(static_cast<double>(value)));
-  std::string all;
-  const char* p = buffer;
-  for (; *p != 'e'; ++p) {
-    if (std::isdigit(static_cast<unsigned char>(*p))) all += *p;
+  const auto result = std::to_chars(std::begin(buffer), std::end(buffer), std::fabs(static_cast<double>(value)),
+                                    std::chars_format::scientific, 120);
+  const std::string_view text(buffer, result.ptr - buffer);  // "d.ddd...e+XX"
+  const std::size_t e = text.find('e');
+  return Digits{std::string(1, text[0]) + std::string(text.substr(2, e - 2)), std::stoi(std::string(text.substr(e + 1)))};
+}
+
+void RoundUpLastDigit(Digits& d) {
+  auto digit = d.digits.rbegin();
+  for (; digit != d.digits.rend() && *digit == '9'; ++digit) *digit = '0';
+  if (digit != d.digits.rend()) {
+    ++*digit;
+  } else {  // 9999999 became 10000000
+    d.digits.insert(d.digits.begin(), '1');
+    d.digits.pop_back();
+    ++d.exponent;
   }
-  Digits d{all.substr(0, 7), std::atoi(p + 1)};
-  if (all[7] >= '5') {
-    int i = 6;
-    while (i >= 0 && d.digits[i] == '9') d.digits[i--] = '0';
-    if (i >= 0) {
-      ++d.digits[i];
-    } else {
-      d.digits.insert(d.digits.begin(), '1');
-      d.digits.pop_back();
-      ++d.exponent;
-    }
-  }
+}
+
+// Cut, not rounded to nearest: "%.6e" would round 12345665 half to even and
+// give 1.234566e+07 where the PC gives 1.234567E+07.
+Digits SevenDigits(float value) {
+  const Digits all = ExactDigits(value);
+  Digits d{all.digits.substr(0, kSignificantDigits), all.exponent};
+  if (all.digits[kSignificantDigits] >= '5') RoundUpLastDigit(d);
   while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
   return d;
+}
+
+// `last` is the power of ten of the last digit.
+std::string PlainNotation(const std::string& digits, int last) {
+  if (last >= 0) return digits + std::string(last, '0');
+  const int before_point = static_cast<int>(digits.size()) + last;
+  if (before_point > 0) return digits.substr(0, before_point) + "." + digits.substr(before_point);
+  return "." + std::string(-before_point, '0') + digits;
+}
+
+std::string ScientificNotation(const Digits& d) {
+  std::string text = d.digits.substr(0, 1);
+  if (d.digits.size() > 1) text += "." + d.digits.substr(1);
+  const std::string exponent = std::to_string(std::abs(d.exponent));
+  return text + (d.exponent < 0 ? "E-" : "E+") + (exponent.size() < 2 ? "0" : "") + exponent;
 }
 
 }  // namespace
 
 std::string NumberText(float value) {
-  std::string text = value < 0 ? "-" : " ";
-  if (value == 0) return text + "0";
-  if (!std::isfinite(value)) return text + (std::isnan(value) ? "NaN" : "Inf");
+  const std::string sign = value < 0 ? "-" : " ";
+  if (value == 0) return " 0";
+  if (std::isnan(value)) return " NaN";
+  if (std::isinf(value)) return sign + "Inf";
   const Digits d = SevenDigits(value);
   const int count = static_cast<int>(d.digits.size());
-  const int last = d.exponent - (count - 1);  // power of ten of the last digit
-  if (last >= -7 && last <= 7 && count + last <= 7) {
-    if (last >= 0) return text + d.digits + std::string(last, '0');
-    const int before_point = count + last;
-    if (before_point > 0) return text + d.digits.substr(0, before_point) + "." + d.digits.substr(before_point);
-    return text + "." + std::string(-before_point, '0') + d.digits;
-  }
-  text += d.digits.substr(0, 1);
-  if (count > 1) text += "." + d.digits.substr(1);
-  char exponent[16];
-  std::snprintf(exponent, sizeof exponent, "E%c%02d", d.exponent < 0 ? '-' : '+', std::abs(d.exponent));
-  return text + exponent;
+  const int last = d.exponent - (count - 1);
+  const bool plain = last >= -kSignificantDigits && last <= kSignificantDigits && count + last <= kSignificantDigits;
+  return sign + (plain ? PlainNotation(d.digits, last) : ScientificNotation(d));
 }
 
 std::string NumberItem(float value) { return NumberText(value) + " "; }
+
+namespace {
+
+std::string Field(long long value, std::size_t width) {
+  const std::string digits = std::to_string(value);
+  if (digits.size() > width) return "%" + digits;
+  return std::string(width - digits.size(), ' ') + digits;
+}
+
+}  // namespace
 
 std::string FormatFields(std::string_view format, std::initializer_list<long long> values) {
   std::string text;
@@ -74,89 +100,144 @@ std::string FormatFields(std::string_view format, std::initializer_list<long lon
       text += format[i++];
       continue;
     }
-    std::size_t width = 0;
-    while (i < format.size() && format[i] == '#') ++width, ++i;
-    const std::string digits = value == values.end() ? std::string() : std::to_string(*value++);
-    if (digits.size() > width) {
-      text += "%" + digits;
-    } else {
-      text += std::string(width - digits.size(), ' ') + digits;
-    }
+    const std::size_t width = std::min(format.find_first_not_of('#', i), format.size()) - i;
+    i += width;
+    if (value == values.end()) break;
+    text += Field(*value++, width);
   }
   return text;
 }
 
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Walks the decimal form, skipping blanks before every character.
+class DecimalReader {
+ public:
+  explicit DecimalReader(std::string_view text) : text_(text) {}
+
+  // The next character that is not a blank, in lower case; 0 at the end.
+  char Peek() {
+    while (at_ < text_.size() && IsBlank(text_[at_])) ++at_;
+    return at_ < text_.size() ? Lower(text_[at_]) : '\0';
+  }
+  void Take() { end_ = ++at_; }
+  bool TakeIf(char c) {
+    if (Peek() != c) return false;
+    Take();
+    return true;
+  }
+  std::size_t end() const { return end_; }
+
+ private:
+  std::string_view text_;
+  std::size_t at_ = 0;
+  std::size_t end_ = 0;
+};
+
+// Far beyond any double; keeps a typed exponent of many digits from overflowing.
+constexpr long kExponentLimit = 100000;
+
+long ReadExponent(DecimalReader& reader) {
+  const bool negative = reader.TakeIf('-');
+  if (!negative) reader.TakeIf('+');
+  long exponent = 0;
+  for (char c = reader.Peek(); IsDigit(c); c = reader.Peek()) {
+    exponent = std::min(exponent * 10 + (c - '0'), kExponentLimit);
+    reader.Take();
+  }
+  return negative ? -exponent : exponent;
+}
+
+// `digits` times 10 to the power `exponent`, correctly rounded to a double.
+double DecimalValue(std::string digits, long exponent) {
+  digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+  if (digits.empty()) return 0;
+  const long order = exponent + static_cast<long>(digits.size()) - 1;  // power of ten of the first digit
+  if (order > 400) return HUGE_VAL;
+  if (order < -400) return 0;
+  const std::string text = digits + "e" + std::to_string(exponent);
+  double value = 0;
+  // from_chars, unlike strtod, does not depend on the locale's decimal point.
+  if (std::from_chars(text.data(), text.data() + text.size(), value).ec == std::errc::result_out_of_range) {
+    return order > 0 ? HUGE_VAL : 0;
+  }
+  return value;
+}
+
+// Appends the digits that follow to `digits`; returns how many there were.
+long TakeDigits(DecimalReader& reader, std::string& digits) {
+  const std::size_t before = digits.size();
+  for (char c = reader.Peek(); IsDigit(c); c = reader.Peek()) {
+    digits += c;
+    reader.Take();
+  }
+  return static_cast<long>(digits.size() - before);
+}
+
+NumberScan ScanDecimal(std::string_view text) {
+  DecimalReader reader(text);
+  const bool negative = reader.TakeIf('-');
+  if (!negative) reader.TakeIf('+');
+  std::string digits;
+  TakeDigits(reader, digits);
+  long exponent = 0;
+  if (reader.TakeIf('.')) exponent -= TakeDigits(reader, digits);
+  if (digits.empty()) return NumberScan{};
+  const char letter = reader.Peek();
+  if (letter == 'e' || letter == 'd') {
+    reader.Take();
+    exponent += ReadExponent(reader);
+  }
+  const double value = DecimalValue(digits, exponent);
+  return NumberScan{negative ? -value : value, reader.end(), true};
+}
+
+int DigitValue(char c) {
+  c = Lower(c);
+  if (IsDigit(c)) return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// `at` is just past the "&".
+NumberScan ScanAmpersand(std::string_view text, std::size_t at) {
+  int base = 8;
+  if (at < text.size() && Lower(text[at]) == 'h') {
+    base = 16;
+    ++at;
+  } else if (at < text.size() && Lower(text[at]) == 'o') {
+    ++at;
+  }
+  const std::size_t first = at;
+  double value = 0;
+  for (; at < text.size(); ++at) {
+    const int digit = DigitValue(text[at]);
+    if (digit < 0 || digit >= base) break;
+    value = value * base + digit;
+  }
+  if (at == first) return NumberScan{};
+  return NumberScan{value, at, true};
+}
+
+}  // namespace
+
 NumberScan ScanNumber(std::string_view text) {
-  NumberScan scan;
-  std::size_t i = 0;
-  auto skip_blanks = [&] {
-    while (i < text.size() && IsBlank(text[i])) ++i;
-  };
-  auto lower = [&](std::size_t at) { return static_cast<char>(std::tolower(static_cast<unsigned char>(text[at]))); };
-  skip_blanks();
-  if (i < text.size() && text[i] == '&') {
-    ++i;
-    int base = 8;
-    if (i < text.size() && lower(i) == 'h') {
-      base = 16, ++i;
-    } else if (i < text.size() && lower(i) == 'o') {
-      ++i;
-    }
-    double value = 0;
-    for (; i < text.size(); ++i) {
-      const char c = lower(i);
-      int digit = -1;
-      if (c >= '0' && c <= '9') digit = c - '0';
-      if (base == 16 && c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-      if (digit < 0 || digit >= base) break;
-      value = value * base + digit;
-    }
-    return NumberScan{value, i, true};
-  }
-  std::string number;  // the characters taken, blanks left out, for strtod
-  std::size_t end = i;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) number += text[i++];
-  auto take_digits = [&] {
-    bool any = false;
-    for (;;) {
-      skip_blanks();
-      if (i >= text.size() || !std::isdigit(static_cast<unsigned char>(text[i]))) return any;
-      number += text[i++];
-      end = i;
-      any = true;
-    }
-  };
-  bool digits = take_digits();
-  skip_blanks();
-  if (i < text.size() && text[i] == '.') {
-    number += text[i++];
-    if (digits) end = i;
-    digits = take_digits() || digits;
-    if (digits) end = std::max(end, i);
-  }
-  if (!digits) return NumberScan{0, 0, false};
-  skip_blanks();
-  if (i < text.size() && (lower(i) == 'e' || lower(i) == 'd')) {
-    std::string exponent = "e";
-    std::size_t j = i + 1;
-    while (j < text.size() && IsBlank(text[j])) ++j;
-    if (j < text.size() && (text[j] == '+' || text[j] == '-')) exponent += text[j++];
-    i = j;
-    const std::size_t before = number.size();
-    number += exponent;
-    if (take_digits()) {
-      // end was moved past the exponent's digits
-    } else {
-      number.resize(before);
-      end = std::max(end, j);  // a bare "E" (and sign) is part of the number
-    }
-  }
-  scan.value = std::strtod(number.c_str(), nullptr);
-  scan.end = end;
-  scan.found = true;
-  return scan;
+  std::size_t first = 0;
+  while (first < text.size() && IsBlank(text[first])) ++first;
+  if (first < text.size() && text[first] == '&') return ScanAmpersand(text, first + 1);
+  return ScanDecimal(text);
 }
 
 double TextToNumber(std::string_view text) { return ScanNumber(text).value; }
+
+bool FitsSingle(double value) {
+  // Halfway between the largest single and 2^128: from here on the value
+  // rounds to infinity.
+  return std::fabs(value) < 0x1.ffffffp+127;
+}
 
 }  // namespace dubsort

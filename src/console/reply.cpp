@@ -1,6 +1,6 @@
 #include "console/reply.h"
 
-#include <cmath>
+#include <algorithm>
 
 #include "console/numbers.h"
 
@@ -16,41 +16,38 @@ bool OnlyBlanks(std::string_view rest) {
   return true;
 }
 
+ParsedReply Redo() { return ParsedReply{ParsedReply::kRedo, {}, 0}; }
+
+ParsedReply ParseText(std::string_view line) {
+  std::string_view value;
+  std::string_view rest;
+  if (!line.empty() && line[0] == '"') {
+    const std::size_t close = std::min(line.find('"', 1), line.size());
+    value = line.substr(1, close - 1);
+    rest = line.substr(std::min(close + 1, line.size()));
+  } else {
+    const std::size_t comma = std::min(line.find(','), line.size());
+    value = line.substr(0, comma);
+    rest = line.substr(comma);
+    while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+  }
+  if (!OnlyBlanks(rest)) return Redo();
+  return ParsedReply{ParsedReply::kOk, std::string(value), 0};
+}
+
+ParsedReply ParseNumber(std::string_view line) {
+  if (line.empty()) return ParsedReply{};
+  const NumberScan scan = ScanNumber(line);
+  if (!scan.found || !OnlyBlanks(line.substr(scan.end))) return Redo();
+  if (!FitsSingle(scan.value)) return ParsedReply{ParsedReply::kOverflow, {}, 0};
+  return ParsedReply{ParsedReply::kOk, {}, static_cast<float>(scan.value)};
+}
+
 }  // namespace
 
 ParsedReply ParseReply(std::string_view line, Reply kind) {
-  std::size_t start = 0;
-  while (start < line.size() && IsBlank(line[start])) ++start;
-  line.remove_prefix(start);
-  ParsedReply reply;
-  if (kind == Reply::kText) {
-    std::size_t end = 0;
-    if (!line.empty() && line[0] == '"') {
-      const std::size_t close = line.find('"', 1);
-      reply.text = std::string(line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1));
-      end = close == std::string_view::npos ? line.size() : close + 1;
-    } else {
-      end = std::min(line.find(','), line.size());
-      std::size_t last = end;
-      while (last > 0 && line[last - 1] == ' ') --last;
-      reply.text = std::string(line.substr(0, last));
-    }
-    if (!OnlyBlanks(line.substr(end))) reply.verdict = ParsedReply::kRedo;
-    return reply;
-  }
-  if (OnlyBlanks(line)) return reply;
-  const NumberScan scan = ScanNumber(line);
-  if (!scan.found || !OnlyBlanks(line.substr(scan.end))) {
-    reply.verdict = ParsedReply::kRedo;
-    return reply;
-  }
-  const float single = static_cast<float>(scan.value);
-  if (!std::isfinite(single)) {
-    reply.verdict = ParsedReply::kOverflow;
-    return reply;
-  }
-  reply.number = single;
-  return reply;
+  while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
+  return kind == Reply::kText ? ParseText(line) : ParseNumber(line);
 }
 
 }  // namespace dubsort

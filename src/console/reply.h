@@ -7,10 +7,14 @@
 
 namespace dubsort {
 
-// A typed line taken apart the way line input takes it: leading blanks
-// skipped; a text runs to a comma (or between double quotes) with trailing
-// spaces removed; a number is read by ScanNumber and stored as a single.
-// Anything but blanks after the value asks for the line again.
+// A typed line taken apart the way line input takes it. Blanks (spaces and
+// tabs) at the start are skipped. A text reply in double quotes runs to the
+// next double quote (or, without one, to the end of the line); otherwise it
+// runs to the first comma with trailing spaces removed. A number reply is read
+// by ScanNumber and stored as a single; an empty or blank line gives 0. Only
+// blanks may follow the value; anything else, or a number reply that does not
+// start with a number, asks for the line again (kRedo), and so does a number
+// too large for a single (kOverflow).
 struct ParsedReply {
   enum Verdict { kOk, kRedo, kOverflow };
   Verdict verdict = kOk;

@@ -7,25 +7,24 @@ namespace dubsort {
 Screen::Screen() = default;
 
 void Screen::Clear() {
-  const Cell blank{' ', static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_)};
-  for (int r = 0; r < kTextRows; ++r) cells_[r].fill(blank);
+  for (int r = 0; r < kTextRows; ++r) cells_[r].fill(Blank());
   row_ = 1;
   column_ = 1;
 }
 
 void Screen::MoveCursor(int row, int column) {
   row_ = std::clamp(row, 1, kTextRows);
-  column_ = std::clamp(column, 1, kColumns);
+  column_ = std::clamp(column, 1, kColumns + 1);
 }
 
 void Screen::SetColours(int foreground, int background) {
-  fg_ = foreground & 0x1F;
-  bg_ = background & 0x0F;
+  fg_ = static_cast<std::uint8_t>(foreground);
+  bg_ = static_cast<std::uint8_t>(background);
 }
 
 void Screen::Put(std::uint8_t ch) {
   if (column_ > kColumns) LineEnd();
-  cells_[row_ - 1][column_ - 1] = Cell{ch, static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_)};
+  cells_[row_ - 1][column_ - 1] = Cell{ch, fg_, bg_};
   ++column_;
 }
 
@@ -44,7 +43,7 @@ void Screen::LineEnd() {
 
 void Screen::ScrollUp() {
   std::move(cells_.begin() + 1, cells_.begin() + kTextRows, cells_.begin());
-  cells_[kTextRows - 1].fill(Cell{' ', static_cast<std::uint8_t>(fg_), static_cast<std::uint8_t>(bg_)});
+  cells_[kTextRows - 1].fill(Blank());
 }
 
 std::string Screen::RowBytes(int row) const {

@@ -7,8 +7,9 @@
 
 namespace dubsort {
 
-// One character cell: a code page 437 byte and its colour pair (PC palette
-// numbers, foreground 0..15, background 0..15 shown modulo 8).
+// One character cell: a code page 437 byte and its colour pair, as the PC
+// palette numbers the program set. Showing a background modulo 8 (and a
+// foreground of 16 or more as blinking) is up to the front end.
 struct Cell {
   std::uint8_t ch = ' ';
   std::uint8_t fg = 7;
@@ -33,8 +34,11 @@ class Screen {
 
   // Fills rows 1 to 24 with spaces in the current colours; cursor to 1,1.
   void Clear();
-  // Row 1..24, column 1..80; anything else is clamped into that range.
+  // Row 1..24, column 1..80; anything else is clamped into that range, except
+  // that column 81 is the pending wrap, so a cursor read with cursor_row()
+  // and cursor_column() can be put back exactly.
   void MoveCursor(int row, int column);
+  // Kept as given (as bytes); every cell written from now on carries them.
   void SetColours(int foreground, int background);
   // Writes code page 437 bytes at the cursor, wrapping at column 80 and
   // scrolling rows 1 to 24 when a wrap happens on row 24. Every byte is a
@@ -57,13 +61,14 @@ class Screen {
   bool operator==(const Screen&) const = default;
 
  private:
+  Cell Blank() const { return Cell{' ', fg_, bg_}; }
   void ScrollUp();
 
   std::array<std::array<Cell, kColumns>, kRows> cells_{};
   int row_ = 1;
   int column_ = 1;
-  int fg_ = 7;
-  int bg_ = 0;
+  std::uint8_t fg_ = 7;
+  std::uint8_t bg_ = 0;
 };
 
 }  // namespace dubsort
