@@ -1,0 +1,61 @@
+#pragma once
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "acquire/track_files.h"
+
+namespace dubsort {
+
+// What a drive letter stands for on this machine.
+struct DrivePlace {
+  enum class Kind {
+    kNone,            // no such drive
+    kPath,            // a folder of track files, a CD drive's device or a disc image
+    kDefaultCdDrive,  // the system's default CD drive, looked up when first used
+  };
+  Kind kind = Kind::kNone;
+  std::string path;
+};
+
+// Drive places by letter: index 0 is A, 25 is Z.
+using DriveMap = std::array<DrivePlace, 26>;
+
+// The environment variable that names drive `letter` (A..Z): DUBSORT_DRIVE_D.
+std::string DriveVariable(char letter);
+
+// The drives the environment names: DUBSORT_DRIVE_X for X = A..Z names a
+// place; an empty value names no drive. Drive D, when its variable is not
+// set, is the system's default CD drive; every other letter without its
+// variable names no drive. `lookup` reads one variable (std::getenv).
+DriveMap DriveMapFromEnvironment(const std::function<const char*(const char*)>& lookup);
+
+// Track files served from `drives`. A folder's track files are its files
+// named TRACKnn.CDA in any case; a CD drive or a disc image (with libcdio)
+// shows one generated TRACKnn.CDA per audio track.
+std::unique_ptr<TrackFiles> OpenHostTrackFiles(DriveMap drives);
+
+// Whether this build can read CD drives and disc images (it has libcdio).
+bool HostReadsDiscs();
+
+// A DOS path split for the host: "d:\TRACK01.CDA" gives drive 3 (D) and the
+// name "TRACK01.CDA".
+struct DosPath {
+  int drive = 0;  // 0 for A .. 25 for Z
+  std::string name;
+};
+
+// Splits a DOS path of a file in a drive's root folder ("X:\NAME" or
+// "X:NAME"). Returns 0, 76 for a drive part that is not a letter and a
+// colon or for a path into a subfolder, or 75 for a name that cannot be a
+// file's (empty, "." or "..", or holding "/" or a NUL).
+int ParseDosPath(std::string_view dos_path, DosPath& parsed);
+
+// The failure number for a host error (an errno value) from opening or
+// reading a file on a drive that exists.
+int CodeForHostError(int error);
+
+}  // namespace dubsort
