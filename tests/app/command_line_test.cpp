@@ -143,7 +143,7 @@ TEST(ShowHelp, ClearsWhateverWasOnTheScreen) {
   EXPECT_EQ(ScreenText(run.screen()), kHelpScreen);
 }
 
-TEST(RunProgram, HelpEndsTheRunBeforeAnythingIsAsked) {
+TEST(CommandLineRun, HelpEndsTheRunBeforeAnythingIsAsked) {
   TestProgram run("e\r30\r", "/T:45 /?");
   EXPECT_EQ(run.Run(), 0);
   EXPECT_EQ(ScreenText(run.screen()), kHelpScreen);
@@ -172,7 +172,7 @@ std::vector<std::string> QuestionsAsked(const std::string& command_line) {
   return asked;
 }
 
-TEST(RunProgram, AsksOnlyForTheSettingsTheCommandLineLeftOut) {
+TEST(CommandLineRun, AsksOnlyForTheSettingsTheCommandLineLeftOut) {
   using Asked = std::vector<std::string>;
   const Asked both = {"drive", "tape"}, drive = {"drive"}, tape = {"tape"}, none = {};
   EXPECT_EQ(QuestionsAsked(""), both);
