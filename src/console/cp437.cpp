@@ -63,7 +63,15 @@ int UnicodeToCp437(char32_t code_point) {
   for (int b = 1; b < 256; ++b) {
     if (kCodePoints[b] == code_point) return b;
   }
-  return -1;
+  // Letters that look the same as a glyph of the code page and are typed in
+  // its place: Greek beta for sharp s, Greek mu for the micro sign, the ohm
+  // sign for Greek omega.
+  switch (code_point) {
+    case U'\u03B2': return 225;
+    case U'\u03BC': return 230;
+    case U'\u2126': return 234;
+    default: return -1;
+  }
 }
 
 std::string Cp437TextToUtf8(std::string_view bytes) {

@@ -1,65 +1,53 @@
 #include "console/host_front_end.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
-#include <string>
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
 
-#include "console/cp437.h"
-#include "console/keys.h"
+#include "console/batch_front_end.h"
+#include "console/terminal_front_end.h"
 
 namespace dubsort {
 namespace {
 
-// Placeholder until the terminal and batch front ends land: keys from stdin,
-// the final screen as text on stdout.
-class PlainFrontEnd : public FrontEnd {
- public:
-  std::string PollKey(const Screen&) override {
-    Fill();
-    if (keys_.empty()) return {};
-    std::string k = keys_.front();
-    keys_.pop_front();
-    return k;
-  }
-  std::optional<std::string> WaitKey(const Screen& screen) override {
-    std::string k = PollKey(screen);
-    if (k.empty()) return std::nullopt;
-    return k;
-  }
-  void Finish(const Screen& screen, int) override {
-    int last = 0;
-    for (int r = 1; r <= Screen::kTextRows; ++r) {
-      std::string row = screen.RowBytes(r);
-      if (row.find_last_not_of(' ') != std::string::npos) last = r;
-    }
-    for (int r = 1; r <= last; ++r) {
-      std::string row = screen.RowBytes(r);
-      row.erase(row.find_last_not_of(' ') + 1);
-      std::printf("%s\n", Cp437TextToUtf8(row).c_str());
-    }
-  }
+const char* Environment(const char* name) { return std::getenv(name); }
 
- private:
-  void Fill() {
-    while (keys_.empty() && !eof_) {
-      char buffer[256];
-      const ssize_t n = read(0, buffer, sizeof buffer);
-      if (n <= 0) {
-        eof_ = true;
-        decoder_.Flush(keys_);
-      } else {
-        decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), keys_);
-      }
+std::unique_ptr<FrontEnd> OpenTerminal() {
+  TerminalOptions options;
+  options.colours = ColourModeFor(Environment("TERM"), Environment("NO_COLOR"));
+  int output_fd = STDOUT_FILENO;
+  // Keys from the terminal but standard output elsewhere (dubsort > plan.txt):
+  // the screens go to the terminal itself, and the final screen also goes to
+  // standard output as text, as in a batch run.
+  if (!isatty(STDOUT_FILENO)) {
+    output_fd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (output_fd < 0) {
+      std::fprintf(stderr, "dubsort: cannot open the terminal: %s\n", std::strerror(errno));
+      return nullptr;
     }
+    options.owns_output = true;
+    options.dump_fd = STDOUT_FILENO;
   }
-  KeyDecoder decoder_;
-  std::deque<std::string> keys_;
-  bool eof_ = false;
-};
+  std::string refusal;
+  std::unique_ptr<FrontEnd> front_end = TerminalFrontEnd::Open(STDIN_FILENO, output_fd, options, refusal);
+  if (!front_end) {
+    std::fputs(refusal.c_str(), stderr);
+    if (options.owns_output) close(output_fd);
+  }
+  return front_end;
+}
 
 }  // namespace
 
-std::unique_ptr<FrontEnd> OpenHostFrontEnd() { return std::make_unique<PlainFrontEnd>(); }
+std::unique_ptr<FrontEnd> OpenHostFrontEnd() {
+  if (isatty(STDIN_FILENO)) return OpenTerminal();
+  const char* dump = Environment("DUBSORT_DUMP");
+  return std::make_unique<BatchFrontEnd>(STDIN_FILENO, STDOUT_FILENO, dump != nullptr && std::string_view(dump) == "ansi");
+}
 
 }  // namespace dubsort

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <string>
 #include <string_view>
@@ -25,27 +26,57 @@ inline const std::string kPageUp = Extended(73);
 inline const std::string kPageDown = Extended(81);
 inline const std::string kInsert = Extended(82);
 inline const std::string kDelete = Extended(83);
+inline const std::string kShiftTab = Extended(15);
+// F1..F10 are scan codes 59..68; F11 and F12 came later and got 133 and 134.
+inline std::string Function(int number) { return Extended(number <= 10 ? 58 + number : 122 + number); }
 }  // namespace key
 
 // Turns the bytes a terminal or a pipe delivers into PC key texts. One decoder
 // serves the terminal and the batch front ends. Bytes may arrive in any
 // splits: a sequence cut between two Feed calls decodes as if it came whole.
+//
+// ESC followed by "[" (CSI) or "O" (SS3) starts an escape sequence; ESC
+// followed by anything else is the ESC key, and that byte is decoded afresh.
+// A sequence that names no key is swallowed whole; a control byte inside a
+// sequence abandons it and is decoded as a key of its own. UTF-8 characters
+// become their code page 437 byte, or nothing when the code page lacks them;
+// malformed UTF-8 is dropped.
 class KeyDecoder {
  public:
   // Decodes `bytes`, appending complete keys to `keys`. The bytes of an
   // unfinished escape sequence or UTF-8 character are kept for the next call.
   void Feed(std::string_view bytes, std::deque<std::string>& keys);
   // No further bytes are coming for now (the lone-ESC timeout ran out) or at
-  // all (end of input): settles what is kept, appending its keys.
+  // all (end of input): settles what is kept. A kept lone ESC is the ESC key;
+  // a sequence cut off after its "[" or "O", or a UTF-8 character cut off
+  // before its last byte, gives no key at all, just as an unknown sequence or
+  // malformed UTF-8 would not.
   void Flush(std::deque<std::string>& keys);
   // Bytes of an unfinished key are kept.
-  bool pending() const { return !pending_.empty(); }
+  bool pending() const { return state_ != State::kGround; }
   // True when the only kept byte is an ESC that could start a sequence.
-  bool pending_lone_escape() const { return pending_ == "\x1b"; }
+  bool pending_lone_escape() const { return state_ == State::kEscape; }
 
  private:
-  std::string pending_;
+  enum class State { kGround, kEscape, kCsi, kCsiBracket, kSs3, kUtf8 };
+
+  void Ground(std::uint8_t byte, bool after_cr, std::deque<std::string>& keys);
+  void StartUtf8(std::uint8_t lead);
+  void Utf8(std::uint8_t byte, std::deque<std::string>& keys);
+  void AddParameter(std::uint8_t byte);
+
+  State state_ = State::kGround;
   bool last_was_cr_ = false;
+  // Parameter and intermediate bytes of the sequence being read, cut at a
+  // length no key sequence reaches so that a flood of them cannot grow it.
+  std::string parameters_;
+  bool csi_started_ = false;
+  // The UTF-8 character being read: its code point so far, the continuation
+  // bytes still to come, and the range the next one must lie in.
+  char32_t code_point_ = 0;
+  int continuation_left_ = 0;
+  std::uint8_t next_low_ = 0x80;
+  std::uint8_t next_high_ = 0xBF;
 };
 
 }  // namespace dubsort

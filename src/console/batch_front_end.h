@@ -1,0 +1,46 @@
+#pragma once
+
+#include <deque>
+#include <string>
+
+#include "console/front_end.h"
+#include "console/keys.h"
+
+namespace dubsort {
+
+// The front end for standard input that is not a terminal. Every byte of the
+// input is a key typed ahead, decoded like the terminal's; nothing is shown
+// while the program runs, and at the end the final screen is written out as
+// text (see DumpScreen), so that a run's result can be read by a script.
+class BatchFrontEnd : public FrontEnd {
+ public:
+  // Keys come from `input_fd`, the final screen goes to `output_fd`, with
+  // colours when `ansi`. The descriptors stay open; they are not owned.
+  BatchFrontEnd(int input_fd, int output_fd, bool ansi);
+
+  // The next key while input remains, reading (and so perhaps waiting on a
+  // pipe whose writer is slow) only when every key read so far is used up;
+  // the empty text once the input has ended.
+  std::string PollKey(const Screen& screen) override;
+  // The next key, or no value at the end of the input.
+  std::optional<std::string> WaitKey(const Screen& screen) override;
+  // Writes the final screen.
+  void Finish(const Screen& screen, int status) override;
+
+ private:
+  // Reads one chunk at a time, so memory stays bounded whatever the input.
+  void Fill();
+
+  int input_fd_;
+  int output_fd_;
+  bool ansi_;
+  KeyDecoder decoder_;
+  std::deque<std::string> keys_;
+  bool input_ended_ = false;
+};
+
+// Writes all of `bytes` to `fd`, going on after interruptions and partial
+// writes; false when the descriptor fails for good.
+bool WriteAll(int fd, std::string_view bytes);
+
+}  // namespace dubsort
