@@ -1,9 +1,45 @@
 #include "optimise/time_arithmetic.h"
 
-namespace dubsort {
+#include <cmath>
+#include <cstdint>
 
-void NormaliseTotal(Program&) {}  // placeholder
-void ComputeSideOneSeconds(Program&) {}
-bool MarkedTracksFit(const ProgramState&) { return true; }
+namespace dubsort {
+namespace {
+
+constexpr double kSecondsPerMinute = 60;
+constexpr double kHundredthsPerSecond = 100;
+constexpr double kHundredthsPerMinute = kSecondsPerMinute * kHundredthsPerSecond;
+
+// Rounds half to even, as every conversion to an integer does here. The sums
+// are whole numbers far below 2^24, so the result always fits.
+std::int32_t RoundToInt32(double value) { return static_cast<std::int32_t>(std::nearbyint(value)); }
+
+}  // namespace
+
+void NormaliseTotal(Program& program) {
+  ProgramState& s = program.state;
+  TimeTriple& total = s.RunningTotal;
+  s.HundredthsCarry = static_cast<float>(std::floor(total.hundredths / kHundredthsPerSecond));
+  total.seconds = static_cast<float>(static_cast<double>(total.seconds) + s.HundredthsCarry);
+  s.NormalHundredths = static_cast<float>(RoundToInt32(total.hundredths) % 100);
+  s.SecondsCarry = static_cast<float>(std::floor(total.seconds / kSecondsPerMinute));
+  total.minutes = static_cast<float>(static_cast<double>(total.minutes) + s.SecondsCarry);
+  s.NormalSeconds = static_cast<std::int16_t>(RoundToInt32(total.seconds) % 60);
+}
+
+void ComputeSideOneSeconds(Program& program) {
+  const TimeTriple& total = program.state.RunningTotal;
+  program.state.SideOneSeconds =
+      RoundToInt32(total.minutes * kSecondsPerMinute + total.seconds + total.hundredths / kHundredthsPerSecond);
+}
+
+bool MarkedTracksFit(const ProgramState& state) {
+  // Compared in hundredths, so a side of 22.5 minutes is not filled by 22:50.
+  // For whole-minute sides this is the same as comparing the whole minutes,
+  // since seconds and hundredths stay below one minute.
+  const double total = state.RunningTotal.minutes * kHundredthsPerMinute +
+                       state.NormalSeconds * kHundredthsPerSecond + state.NormalHundredths;
+  return total < state.TapeMinutes * kHundredthsPerMinute;
+}
 
 }  // namespace dubsort

@@ -1,7 +1,149 @@
+#include <string>
+
+#include "console/keys.h"
+#include "console/numbers.h"
 #include "select/select.h"
 
 namespace dubsort {
+namespace {
 
-void SelectTracks(Program&) {}  // placeholder
+constexpr int kVisibleRows = 15;
+constexpr int kListTopRow = 5;
+constexpr int kListColumn = 10;
+
+constexpr int kBoxTopRow = kListTopRow - 2;
+constexpr int kBoxBottomRow = kListTopRow + kVisibleRows + 1;
+constexpr int kBoxColumn = kListColumn - 1;
+constexpr int kUpIndicatorRow = kListTopRow - 1;
+constexpr int kDownIndicatorRow = kListTopRow + kVisibleRows;
+// A flip keeps this much of a row and appends the new mark.
+constexpr std::size_t kRowKept = 19;
+
+// Code page 437 box characters.
+constexpr char kTopLeft = '\xC9';
+constexpr char kHorizontal = '\xCD';
+constexpr char kTopRight = '\xBB';
+constexpr char kVertical = '\xBA';
+constexpr char kBottomLeft = '\xC8';
+constexpr char kBottomRight = '\xBC';
+constexpr char kUpArrow = '\x18';
+constexpr char kDownArrow = '\x19';
+
+// The screen's own state for one run; the tracks it shows live in ProgramState.
+struct ListWindow {
+  int cursor = 1;  // CursorTrack
+  int top = 1;     // TopTrack
+  int bottom = 0;  // BottomTrack
+};
+
+void DrawFrame(Console& con) {
+  con.ClearScreen();
+  con.MoveCursor(1, 7);
+  con.PrintText("Please select the tracks you wish to include on your recording...");
+  con.MoveCursor(10, 41);
+  con.PrintText("SPACE: Toggle track");
+  con.MoveCursor(14, 38);
+  con.PrintText("Press ENTER when finished.");
+  con.MoveCursor(kBoxTopRow, kBoxColumn);
+  con.PrintText(std::string{kTopLeft, kHorizontal} + "Track #" + std::string(4, kHorizontal) + "Time" +
+                std::string(2, kHorizontal) + "Play" + std::string{kHorizontal, kTopRight});
+  const std::string side_line = kVertical + std::string(23, ' ') + kVertical;
+  for (int k = 0; k <= kVisibleRows + 1; ++k) {
+    con.MoveCursor(kUpIndicatorRow + k, kBoxColumn);
+    con.PrintText(side_line);
+  }
+  con.MoveCursor(kBoxBottomRow, kBoxColumn);
+  con.PrintText(kBottomLeft + std::string(23, kHorizontal) + kBottomRight);
+}
+
+std::string Indicator(char arrow) {
+  std::string indicator;
+  for (int i = 0; i < 7; ++i) indicator += std::string("  ") + arrow;
+  return indicator + "  ";
+}
+
+// The row of one track. The pieces are joined as number texts so that the
+// columns line up for 0-99 minutes; longer minutes make a longer row.
+std::string RowText(ProgramState& s, int track) {
+  s.CurrentMinutes = s.TrackMinutes[track];
+  s.CurrentSeconds = s.TrackSeconds[track];
+  std::string row = (track < 10 ? "Track " : "Track") + NumberText(static_cast<float>(track));
+  if (s.CurrentMinutes <= 9) row += " ";
+  row += "  " + NumberText(s.CurrentMinutes) + (s.CurrentSeconds <= 9 ? ":0" : ":");
+  std::string seconds = NumberText(s.CurrentSeconds);
+  seconds.erase(0, seconds.find_first_not_of(' '));
+  return row + seconds + "   Y   ";
+}
+
+void Draw(Program& program, const ListWindow& window, const std::string& up, const std::string& down) {
+  ProgramState& s = program.state;
+  Console& con = program.console;
+  for (int i = window.top; i <= window.bottom; ++i) {
+    con.SetColours(s.TrackPlay[i] == 1 ? 15 : 8, i == window.cursor ? 1 : 0);
+    con.MoveCursor(kListTopRow - window.top + i, kListColumn);
+    con.PrintText(s.ListLines[i]);
+  }
+  const std::string blank(23, ' ');
+  con.SetColours(2, 0);
+  con.MoveCursor(kDownIndicatorRow, kListColumn);
+  con.PrintText(s.TrackCount > window.bottom ? down : blank);
+  con.MoveCursor(kUpIndicatorRow, kListColumn);
+  con.PrintText(window.top > 1 ? up : blank);
+}
+
+void Flip(ProgramState& s, int track) {
+  const bool marked = s.TrackPlay[track] == 1;
+  s.TrackPlay[track] = marked ? 0 : 1;
+  std::string& row = s.ListLines[track];
+  row = row.substr(0, kRowKept) + (marked ? "N   " : "Y   ");
+}
+
+}  // namespace
+
+void SelectTracks(Program& program) {
+  ProgramState& s = program.state;
+  Console& con = program.console;
+  // The frame is drawn in the colours in effect, which are 7 on 0 on every
+  // way here.
+  DrawFrame(con);
+  const std::string up = Indicator(kUpArrow);
+  const std::string down = Indicator(kDownArrow);
+  for (int i = 1; i <= s.TrackCount; ++i) {
+    s.TrackPlay[i] = 1;
+    s.ListLines[i] = RowText(s, i);
+  }
+  // Never drawn: it stands under the cursor of an empty list, so a flip there
+  // has something to rewrite.
+  s.ListLines[s.TrackCount + 1] = std::string(20, ' ');
+  ListWindow window;
+  window.bottom = s.TrackCount > kVisibleRows ? kVisibleRows : s.TrackCount;
+
+  for (;;) {
+    Draw(program, window, up, down);
+    // A blocking wait delivers the same keys in the same order as polling
+    // would, without spinning.
+    const std::string pressed = con.WaitKey();
+    if (pressed == key::kEsc) {
+      con.SetColours(7, 0);
+      EndProgram();
+    }
+    if (pressed == key::kEnter) break;
+    if (pressed == key::kUp) {
+      if (window.cursor > 1 && --window.cursor < window.top) {
+        --window.top;
+        --window.bottom;
+      }
+    } else if (pressed == key::kDown) {
+      if (s.TrackCount > window.cursor && ++window.cursor > window.bottom) {
+        ++window.top;
+        ++window.bottom;
+      }
+    } else {
+      Flip(s, window.cursor);
+    }
+  }
+  con.SetColours(7, 0);
+  con.ClearScreen();
+}
 
 }  // namespace dubsort

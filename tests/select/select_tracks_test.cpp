@@ -1,0 +1,444 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <deque>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/keys.h"
+#include "select/select.h"
+#include "support/test_program.h"
+
+namespace dubsort::testing {
+namespace {
+
+const std::string kDown = "\x1b[B";
+const std::string kUp = "\x1b[A";
+
+std::string Repeat(const std::string& text, int times) {
+  std::string repeated;
+  for (int i = 0; i < times; ++i) repeated += text;
+  return repeated;
+}
+
+std::string Runs(std::initializer_list<std::pair<char, int>> runs) {
+  std::string colours;
+  for (const auto& [colour, count] : runs) colours += std::string(static_cast<std::size_t>(count), colour);
+  return colours;
+}
+
+// The selection screen run on prepared tracks, with a snapshot of the screen
+// each time it waits for a key: shots[k] is the screen after k keys.
+struct SelectionRun {
+  SelectionRun(std::vector<std::pair<int, int>> tracks, std::string keys) : run(keys) {
+    ProgramState& s = run.state();
+    s.TrackCount = static_cast<std::int16_t>(tracks.size());
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+      s.TrackMinutes[i + 1] = static_cast<std::int16_t>(tracks[i].first);
+      s.TrackSeconds[i + 1] = static_cast<std::int16_t>(tracks[i].second);
+    }
+    CreateArray(s.ListLines, tracks.size() + 2);
+    run.front_end.on_wait = [this](const Screen& screen) { shots.push_back(screen); };
+  }
+  int Select() { return run.RunStep(SelectTracks); }
+
+  TestProgram run;
+  std::vector<Screen> shots;
+};
+
+// Track i lasts i minutes and 30 + i seconds, so every row is told apart.
+std::vector<std::pair<int, int>> NumberedTracks(int count) {
+  std::vector<std::pair<int, int>> tracks;
+  for (int i = 1; i <= count; ++i) tracks.emplace_back(i, 30 + i);
+  return tracks;
+}
+
+// The screen rows (1..21) of the selection screen around the given box rows
+// 4..20, as ScreenText gives them.
+std::string SelectionScreen(const std::array<const char*, 17>& box_rows) {
+  std::string text =
+      "      Please select the tracks you wish to include on your recording...\n"
+      "\n"
+      "        ╔═Track #════Time══Play═╗\n";
+  for (int i = 0; i < 17; ++i) {
+    const int row = 4 + i;
+    text += box_rows[i];
+    if (row == 10) text += "       SPACE: Toggle track";
+    if (row == 14) text += "    Press ENTER when finished.";
+    text += "\n";
+  }
+  return text + "        ╚═══════════════════════╝";
+}
+
+constexpr const char* kEmpty = "        ║                       ║";
+constexpr const char* kUpRow = "        ║  ↑  ↑  ↑  ↑  ↑  ↑  ↑  ║";
+constexpr const char* kDownRow = "        ║  ↓  ↓  ↓  ↓  ↓  ↓  ↓  ║";
+
+// The list rows (5..19) whose cells stand on blue.
+std::vector<int> HighlightedRows(const Screen& screen) {
+  std::vector<int> rows;
+  for (int row = 1; row <= Screen::kTextRows; ++row) {
+    for (int column = 1; column <= Screen::kColumns; ++column) {
+      if (screen.at(row, column).bg == 1) {
+        rows.push_back(row);
+        break;
+      }
+    }
+  }
+  return rows;
+}
+
+// ---- Layout and colours ----
+
+TEST(SelectionScreen, ThreeTracks) {
+  SelectionRun selection({{4, 5}, {12, 7}, {0, 0}}, kDown + " " + "\x1b");
+  EXPECT_EQ(selection.Select(), 0);
+  ASSERT_EQ(selection.shots.size(), 3u);
+  const Screen& first = selection.shots[0];
+  EXPECT_EQ(ScreenText(first), SelectionScreen({kEmpty,
+                                                "        ║Track  1    4:05   Y   ║",
+                                                "        ║Track  2   12:07   Y   ║",
+                                                "        ║Track  3    0:00   Y   ║",
+                                                kEmpty, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty,
+                                                kEmpty, kEmpty, kEmpty, kEmpty, kEmpty}));
+  // Marked rows are bright white, the cursor row on blue; the box is light
+  // grey and the (blank) indicator rows are green.
+  EXPECT_EQ(Foregrounds(first, 5), Runs({{'7', 9}, {'F', 23}, {'7', 48}}));
+  EXPECT_EQ(Backgrounds(first, 5), Runs({{'0', 9}, {'1', 23}, {'0', 48}}));
+  EXPECT_EQ(Backgrounds(first, 6), Runs({{'0', 80}}));
+  EXPECT_EQ(Foregrounds(first, 7), Runs({{'7', 9}, {'F', 23}, {'7', 48}}));
+  EXPECT_EQ(Foregrounds(first, 8), Runs({{'7', 80}}));
+  EXPECT_EQ(Foregrounds(first, 4), Runs({{'7', 9}, {'2', 23}, {'7', 48}}));
+  EXPECT_EQ(Foregrounds(first, 20), Runs({{'7', 9}, {'2', 23}, {'7', 48}}));
+  EXPECT_EQ(Foregrounds(first, 1), Runs({{'7', 80}}));
+  EXPECT_EQ(Foregrounds(first, 3), Runs({{'7', 80}}));
+
+  // Down, then SPACE unmarks track 2: dark grey on blue, the row says N.
+  const Screen& flipped = selection.shots[2];
+  EXPECT_EQ(RowText(flipped, 5), "        ║Track  1    4:05   Y   ║");
+  EXPECT_EQ(RowText(flipped, 6), "        ║Track  2   12:07   N   ║");
+  EXPECT_EQ(Foregrounds(flipped, 5), Runs({{'7', 9}, {'F', 23}, {'7', 48}}));
+  EXPECT_EQ(Backgrounds(flipped, 5), Runs({{'0', 80}}));
+  EXPECT_EQ(Foregrounds(flipped, 6), Runs({{'7', 9}, {'8', 23}, {'7', 48}}));
+  EXPECT_EQ(Backgrounds(flipped, 6), Runs({{'0', 9}, {'1', 23}, {'0', 48}}));
+
+  const ProgramState& s = selection.run.state();
+  EXPECT_EQ(s.ListLines[1], "Track  1    4:05   Y   ");
+  EXPECT_EQ(s.ListLines[2], "Track  2   12:07   N   ");
+  EXPECT_EQ(s.ListLines[3], "Track  3    0:00   Y   ");
+  EXPECT_EQ(s.ListLines[4], std::string(20, ' '));
+  EXPECT_EQ(s.TrackPlay[1], 1);
+  EXPECT_EQ(s.TrackPlay[2], 0);
+  EXPECT_EQ(s.TrackPlay[3], 1);
+}
+
+TEST(SelectionScreen, EscEndsTheProgramWithTheScreenAsDrawn) {
+  SelectionRun selection({{4, 5}, {3, 59}}, " \x1b");
+  EXPECT_EQ(selection.Select(), 0);
+  const Screen& screen = selection.run.screen();
+  const Screen& drawn = selection.shots.back();
+  EXPECT_EQ(ScreenText(screen), ScreenText(drawn));
+  for (int row = 1; row <= Screen::kRows; ++row) {
+    EXPECT_EQ(Foregrounds(screen, row), Foregrounds(drawn, row));
+    EXPECT_EQ(Backgrounds(screen, row), Backgrounds(drawn, row));
+  }
+  EXPECT_EQ(RowText(screen, 5), "        ║Track  1    4:05   N   ║");
+  EXPECT_EQ(screen.foreground(), 7);
+  EXPECT_EQ(screen.background(), 0);
+}
+
+TEST(SelectionScreen, EnterLeavesWithTheScreenClearedInNormalColours) {
+  SelectionRun selection({{4, 5}, {3, 59}}, kDown + "x\r");
+  EXPECT_EQ(selection.Select(), -1);
+  const Screen& screen = selection.run.screen();
+  EXPECT_EQ(ScreenText(screen), "");
+  EXPECT_EQ(screen.foreground(), 7);
+  EXPECT_EQ(screen.background(), 0);
+  EXPECT_EQ(screen.cursor_row(), 1);
+  EXPECT_EQ(screen.cursor_column(), 1);
+  EXPECT_EQ(Foregrounds(screen, 5), Runs({{'7', 80}}));
+  EXPECT_EQ(Backgrounds(screen, 5), Runs({{'0', 80}}));
+  const ProgramState& s = selection.run.state();
+  EXPECT_EQ(s.TrackPlay[1], 1);
+  EXPECT_EQ(s.TrackPlay[2], 0);
+  EXPECT_EQ(s.ListLines[2], "Track  2    3:59   N   ");
+}
+
+TEST(SelectionScreen, EveryTrackStartsMarked) {
+  SelectionRun selection({{1, 0}, {2, 0}, {3, 0}}, "\r");
+  selection.run.state().TrackPlay = {};
+  selection.run.state().TrackPlay[2] = 0;
+  selection.run.state().TrackPlay[4] = 1;  // beyond the tracks: left alone
+  EXPECT_EQ(selection.Select(), -1);
+  const ProgramState& s = selection.run.state();
+  EXPECT_EQ(s.TrackPlay[1], 1);
+  EXPECT_EQ(s.TrackPlay[2], 1);
+  EXPECT_EQ(s.TrackPlay[3], 1);
+  EXPECT_EQ(s.TrackPlay[4], 1);
+  EXPECT_EQ(s.TrackPlay[5], 0);
+}
+
+TEST(SelectionScreen, FlippingTwiceMarksAgain) {
+  SelectionRun selection({{4, 5}}, "  \x1b");
+  EXPECT_EQ(selection.Select(), 0);
+  EXPECT_EQ(RowText(selection.shots[1], 5), "        ║Track  1    4:05   N   ║");
+  EXPECT_EQ(RowText(selection.shots[2], 5), "        ║Track  1    4:05   Y   ║");
+  EXPECT_EQ(Foregrounds(selection.shots[2], 5), Runs({{'7', 9}, {'F', 23}, {'7', 48}}));
+  EXPECT_EQ(selection.run.state().TrackPlay[1], 1);
+}
+
+// ---- The window that follows the cursor ----
+
+TEST(SelectionScreen, SixteenTracksBeforeAndAfterScrolling) {
+  SelectionRun selection(NumberedTracks(16), Repeat(kDown, 15) + "\x1b");
+  EXPECT_EQ(selection.Select(), 0);
+  ASSERT_EQ(selection.shots.size(), 16u);
+  EXPECT_EQ(ScreenText(selection.shots[0]), SelectionScreen({kEmpty,
+                                                              "        ║Track  1    1:31   Y   ║",
+                                                              "        ║Track  2    2:32   Y   ║",
+                                                              "        ║Track  3    3:33   Y   ║",
+                                                              "        ║Track  4    4:34   Y   ║",
+                                                              "        ║Track  5    5:35   Y   ║",
+                                                              "        ║Track  6    6:36   Y   ║",
+                                                              "        ║Track  7    7:37   Y   ║",
+                                                              "        ║Track  8    8:38   Y   ║",
+                                                              "        ║Track  9    9:39   Y   ║",
+                                                              "        ║Track 10   10:40   Y   ║",
+                                                              "        ║Track 11   11:41   Y   ║",
+                                                              "        ║Track 12   12:42   Y   ║",
+                                                              "        ║Track 13   13:43   Y   ║",
+                                                              "        ║Track 14   14:44   Y   ║",
+                                                              "        ║Track 15   15:45   Y   ║",
+                                                              kDownRow}));
+  EXPECT_EQ(HighlightedRows(selection.shots[0]), std::vector<int>{5});
+  EXPECT_EQ(ScreenText(selection.shots[15]), SelectionScreen({kUpRow,
+                                                               "        ║Track  2    2:32   Y   ║",
+                                                               "        ║Track  3    3:33   Y   ║",
+                                                               "        ║Track  4    4:34   Y   ║",
+                                                               "        ║Track  5    5:35   Y   ║",
+                                                               "        ║Track  6    6:36   Y   ║",
+                                                               "        ║Track  7    7:37   Y   ║",
+                                                               "        ║Track  8    8:38   Y   ║",
+                                                               "        ║Track  9    9:39   Y   ║",
+                                                               "        ║Track 10   10:40   Y   ║",
+                                                               "        ║Track 11   11:41   Y   ║",
+                                                               "        ║Track 12   12:42   Y   ║",
+                                                               "        ║Track 13   13:43   Y   ║",
+                                                               "        ║Track 14   14:44   Y   ║",
+                                                               "        ║Track 15   15:45   Y   ║",
+                                                               "        ║Track 16   16:46   Y   ║",
+                                                               kEmpty}));
+  EXPECT_EQ(HighlightedRows(selection.shots[15]), std::vector<int>{19});
+  // The arrows of the indicators are green, on columns 12, 15, ... 30.
+  EXPECT_EQ(Foregrounds(selection.shots[15], 4), Runs({{'7', 9}, {'2', 23}, {'7', 48}}));
+  EXPECT_EQ(selection.shots[15].at(4, 12).ch, 24);
+  EXPECT_EQ(selection.shots[15].at(4, 30).ch, 24);
+  EXPECT_EQ(selection.shots[0].at(20, 12).ch, 25);
+  EXPECT_EQ(selection.shots[0].at(20, 30).ch, 25);
+}
+
+TEST(SelectionScreen, FifteenTracksNeverShowAnIndicator) {
+  SelectionRun selection(NumberedTracks(15), Repeat(kDown, 16) + Repeat(kUp, 16) + "\x1b");
+  EXPECT_EQ(selection.Select(), 0);
+  ASSERT_EQ(selection.shots.size(), 33u);
+  for (std::size_t k = 0; k < selection.shots.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(RowText(selection.shots[k], 4), kEmpty);
+    EXPECT_EQ(RowText(selection.shots[k], 5), "        ║Track  1    1:31   Y   ║");
+    EXPECT_EQ(RowText(selection.shots[k], 20), kEmpty);
+  }
+  EXPECT_EQ(HighlightedRows(selection.shots[14]), std::vector<int>{19});
+  EXPECT_EQ(HighlightedRows(selection.shots[16]), std::vector<int>{19});  // no track below 15
+  EXPECT_EQ(HighlightedRows(selection.shots[32]), std::vector<int>{5});   // no track above 1
+}
+
+TEST(SelectionScreen, TwentyTrackWalk) {
+  // 14 downs, the 15th, four more, one too many; then 14 ups and one more.
+  SelectionRun selection(NumberedTracks(20), Repeat(kDown, 20) + Repeat(kUp, 15) + "\x1b");
+  EXPECT_EQ(selection.Select(), 0);
+  ASSERT_EQ(selection.shots.size(), 36u);
+  const auto shown = [](const Screen& screen) {
+    return std::pair{RowText(screen, 5), RowText(screen, 19)};
+  };
+  const std::string track1 = "        ║Track  1    1:31   Y   ║";
+  const std::string track2 = "        ║Track  2    2:32   Y   ║";
+  const std::string track5 = "        ║Track  5    5:35   Y   ║";
+  const std::string track6 = "        ║Track  6    6:36   Y   ║";
+  const std::string track15 = "        ║Track 15   15:45   Y   ║";
+  const std::string track16 = "        ║Track 16   16:46   Y   ║";
+  const std::string track19 = "        ║Track 19   19:49   Y   ║";
+  const std::string track20 = "        ║Track 20   20:50   Y   ║";
+
+  // On entry: tracks 1-15, track 1 highlighted, only the down indicator.
+  EXPECT_EQ(shown(selection.shots[0]), std::pair(track1, track15));
+  EXPECT_EQ(HighlightedRows(selection.shots[0]), std::vector<int>{5});
+  EXPECT_EQ(RowText(selection.shots[0], 4), kEmpty);
+  EXPECT_EQ(RowText(selection.shots[0], 20), kDownRow);
+  // 14 downs reach track 15 on row 19 without scrolling.
+  for (int k = 1; k <= 14; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(shown(selection.shots[k]), std::pair(track1, track15));
+    EXPECT_EQ(HighlightedRows(selection.shots[k]), std::vector<int>{5 + k});
+  }
+  // The 15th scrolls one row: tracks 2-16, both indicators.
+  EXPECT_EQ(shown(selection.shots[15]), std::pair(track2, track16));
+  EXPECT_EQ(HighlightedRows(selection.shots[15]), std::vector<int>{19});
+  EXPECT_EQ(RowText(selection.shots[15], 4), kUpRow);
+  EXPECT_EQ(RowText(selection.shots[15], 20), kDownRow);
+  // Four more reach track 20: tracks 6-20, the down indicator blanked.
+  EXPECT_EQ(ScreenText(selection.shots[19]), SelectionScreen({kUpRow,
+                                                               "        ║Track  6    6:36   Y   ║",
+                                                               "        ║Track  7    7:37   Y   ║",
+                                                               "        ║Track  8    8:38   Y   ║",
+                                                               "        ║Track  9    9:39   Y   ║",
+                                                               "        ║Track 10   10:40   Y   ║",
+                                                               "        ║Track 11   11:41   Y   ║",
+                                                               "        ║Track 12   12:42   Y   ║",
+                                                               "        ║Track 13   13:43   Y   ║",
+                                                               "        ║Track 14   14:44   Y   ║",
+                                                               "        ║Track 15   15:45   Y   ║",
+                                                               "        ║Track 16   16:46   Y   ║",
+                                                               "        ║Track 17   17:47   Y   ║",
+                                                               "        ║Track 18   18:48   Y   ║",
+                                                               "        ║Track 19   19:49   Y   ║",
+                                                               "        ║Track 20   20:50   Y   ║",
+                                                               kEmpty}));
+  EXPECT_EQ(HighlightedRows(selection.shots[19]), std::vector<int>{19});
+  // A further down changes nothing.
+  EXPECT_EQ(selection.shots[20], selection.shots[19]);
+  // 14 ups move the highlight to track 6 on row 5 without scrolling.
+  for (int k = 1; k <= 14; ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(shown(selection.shots[20 + k]), std::pair(track6, track20));
+    EXPECT_EQ(HighlightedRows(selection.shots[20 + k]), std::vector<int>{19 - k});
+  }
+  // The next shows tracks 5-19, both indicators again.
+  EXPECT_EQ(shown(selection.shots[35]), std::pair(track5, track19));
+  EXPECT_EQ(HighlightedRows(selection.shots[35]), std::vector<int>{5});
+  EXPECT_EQ(RowText(selection.shots[35], 4), kUpRow);
+  EXPECT_EQ(RowText(selection.shots[35], 20), kDownRow);
+}
+
+TEST(SelectionScreen, FlipsAfterScrollingMarkTheTrackUnderTheCursor) {
+  SelectionRun selection(NumberedTracks(20), Repeat(kDown, 17) + " " + Repeat(kUp, 3) + " \r");
+  EXPECT_EQ(selection.Select(), -1);
+  const ProgramState& s = selection.run.state();
+  for (int i = 1; i <= 20; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(s.TrackPlay[i], i == 18 || i == 15 ? 0 : 1);
+  }
+  // After the first flip: tracks 4-18, track 18 dark grey on blue on row 19.
+  const Screen& flipped = selection.shots[18];
+  EXPECT_EQ(RowText(flipped, 19), "        ║Track 18   18:48   N   ║");
+  EXPECT_EQ(Foregrounds(flipped, 19), Runs({{'7', 9}, {'8', 23}, {'7', 48}}));
+  EXPECT_EQ(Backgrounds(flipped, 19), Runs({{'0', 9}, {'1', 23}, {'0', 48}}));
+  // Three ups later (no scrolling) track 18 is dark grey on black.
+  EXPECT_EQ(Backgrounds(selection.shots[21], 19), Runs({{'0', 80}}));
+  EXPECT_EQ(Foregrounds(selection.shots[21], 19), Runs({{'7', 9}, {'8', 23}, {'7', 48}}));
+  EXPECT_EQ(HighlightedRows(selection.shots[21]), std::vector<int>{16});
+}
+
+// ---- Edge cases ----
+
+TEST(SelectionScreen, EmptyList) {
+  SelectionRun selection({}, kDown + kUp + " " + "\r");
+  EXPECT_EQ(selection.Select(), -1);
+  ASSERT_EQ(selection.shots.size(), 4u);
+  EXPECT_EQ(ScreenText(selection.shots[0]), SelectionScreen({kEmpty, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty,
+                                                              kEmpty, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty,
+                                                              kEmpty, kEmpty, kEmpty, kEmpty, kEmpty}));
+  EXPECT_EQ(HighlightedRows(selection.shots[0]), std::vector<int>{});
+  // Neither the arrows nor the flip show anything.
+  for (std::size_t k = 1; k < selection.shots.size(); ++k) EXPECT_EQ(selection.shots[k], selection.shots[0]);
+  // The flip rewrote the hidden entry under the cursor: entry 1 was never
+  // set on entry, so it flips from 0 to 1.
+  const ProgramState& s = selection.run.state();
+  EXPECT_EQ(s.TrackPlay[1], 1);
+  EXPECT_EQ(s.ListLines[1], std::string(19, ' ') + "Y   ");
+  EXPECT_EQ(ScreenText(selection.run.screen()), "");
+}
+
+TEST(SelectionScreen, HundredMinuteTrackDrawsOverTheBorderUntilFlipped) {
+  SelectionRun selection({{100, 5}, {99, 59}}, " \x1b");
+  EXPECT_EQ(selection.Select(), 0);
+  ASSERT_EQ(selection.shots.size(), 2u);
+  const Screen& before = selection.shots[0];
+  EXPECT_EQ(RowText(before, 5), "        ║Track  1   100:05   Y");
+  EXPECT_EQ(RowText(before, 6), "        ║Track  2   99:59   Y   ║");
+  EXPECT_EQ(Foregrounds(before, 5), Runs({{'7', 9}, {'F', 24}, {'7', 47}}));
+  EXPECT_EQ(Backgrounds(before, 5), Runs({{'0', 9}, {'1', 24}, {'0', 47}}));
+  // The flipped row is 23 characters again; the mark moves one column left
+  // and the blank the longer row drew over the border stays.
+  const Screen& after = selection.shots[1];
+  EXPECT_EQ(RowText(after, 5), "        ║Track  1   100:05  N");
+  EXPECT_EQ(after.at(5, 33).ch, ' ');
+  EXPECT_EQ(Foregrounds(after, 5), Runs({{'7', 9}, {'8', 23}, {'F', 1}, {'7', 47}}));
+  EXPECT_EQ(Backgrounds(after, 5), Runs({{'0', 9}, {'1', 24}, {'0', 47}}));
+  const ProgramState& s = selection.run.state();
+  EXPECT_EQ(s.ListLines[1], "Track  1   100:05  N   ");
+}
+
+TEST(SelectionScreen, RowTextsFollowTheMinutesAndSeconds) {
+  SelectionRun selection({{0, 9}, {9, 10}, {10, 9}, {59, 59}, {999, 0}, {1000, 1}}, "\r");
+  EXPECT_EQ(selection.Select(), -1);
+  const ProgramState& s = selection.run.state();
+  EXPECT_EQ(s.ListLines[1], "Track  1    0:09   Y   ");
+  EXPECT_EQ(s.ListLines[2], "Track  2    9:10   Y   ");
+  EXPECT_EQ(s.ListLines[3], "Track  3   10:09   Y   ");
+  EXPECT_EQ(s.ListLines[4], "Track  4   59:59   Y   ");
+  EXPECT_EQ(s.ListLines[5], "Track  5   999:00   Y   ");
+  EXPECT_EQ(s.ListLines[6], "Track  6   1000:01   Y   ");
+  EXPECT_EQ(s.ListLines[7], std::string(20, ' '));
+  EXPECT_EQ(s.CurrentMinutes, 1000);
+  EXPECT_EQ(s.CurrentSeconds, 1);
+}
+
+// Keys delivered exactly as given, without a decoder, so that every PC key
+// text can be pressed.
+class KeyList : public FrontEnd {
+ public:
+  explicit KeyList(std::vector<std::string> keys) : keys_(keys.begin(), keys.end()) {}
+  std::string PollKey(const Screen&) override {
+    if (keys_.empty()) return {};
+    std::string next = keys_.front();
+    keys_.pop_front();
+    return next;
+  }
+  std::optional<std::string> WaitKey(const Screen& screen) override {
+    if (keys_.empty()) return std::nullopt;
+    return PollKey(screen);
+  }
+  void Finish(const Screen&, int) override {}
+
+ private:
+  std::deque<std::string> keys_;
+};
+
+TEST(SelectionScreen, EveryOtherKeyFlips) {
+  const std::vector<std::string> flips = {" ", "a", "Y", "7", key::kTab, key::kBackspace, key::kLeft,
+                                          key::kRight, key::kHome, key::kEnd, key::kPageUp, key::kPageDown,
+                                          key::kInsert, key::kDelete, key::Extended(59), key::Extended(134)};
+  for (const std::string& flip : flips) {
+    SCOPED_TRACE(::testing::PrintToString(flip));
+    KeyList keys({flip, key::kEnter});
+    Console console(keys);
+    MemoryTrackFiles files;
+    Program program{{}, console, files, {}};
+    program.state.TrackCount = 2;
+    CreateArray(program.state.ListLines, 4);
+    SelectTracks(program);
+    EXPECT_EQ(program.state.TrackPlay[1], 0);
+    EXPECT_EQ(program.state.TrackPlay[2], 1);
+  }
+}
+
+TEST(SelectionScreen, InputEndingOnTheScreenEndsWithStatus1) {
+  SelectionRun selection({{4, 5}}, " ");
+  EXPECT_EQ(selection.Select(), 1);
+  EXPECT_NE(ScreenText(selection.run.screen()).find("Input past end of file"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace dubsort::testing
