@@ -1,23 +1,102 @@
 #include <gtest/gtest.h>
 
+#include "app/main_flow.h"
 #include "support/test_program.h"
 
 namespace dubsort::testing {
 namespace {
 
-TEST(MainFlow, AsksForTheDriveAndTheTapeLength) {
-  TestProgram run("d\r");
+constexpr const char* kBanner =
+    "Dubsort - audio CD to cassette tape dubbing        v0.9\n"
+    "(c) The Dubsort authors\n"
+    "\n"
+    "\n";
+
+TEST(Banner, NameInBrightWhiteThenTheRestInLightGrey) {
+  TestProgram run;
+  run.RunStep(ShowBanner);
+  EXPECT_EQ(Foregrounds(run.screen(), 1).substr(0, 10), "FFFFFFF777");
+  EXPECT_EQ(run.screen().foreground(), 7);
+  EXPECT_EQ(run.screen().background(), 0);
+  EXPECT_EQ(run.screen().cursor_row(), 4);
+}
+
+TEST(StartUp, AsksForTheDriveAndTheTapeLength) {
+  TestProgram run("d:\r");
+  EXPECT_EQ(run.Run(), 1);
+  EXPECT_EQ(ScreenText(run.screen()), std::string(kBanner) +
+                                          "Your CD drive letter? d:\n"
+                                          "Tape length per side (in minutes)\n"
+                                          "(e.g. a 60-minute tape is 30 min. per side) ?\n"
+                                          "Input past end of file");
+  EXPECT_EQ(run.state().DriveLetter, "d");
+  EXPECT_EQ(run.state().ProgressMode, 2);
+  EXPECT_EQ(run.state().BestShortfall, 999999);
+}
+
+TEST(StartUp, TheAlternateDisplayAnswerSwitchesTheIndicatorAndAsksAgain) {
+  TestProgram run("0\r86420\r86420\r", "/P:1");
+  EXPECT_EQ(run.Run(), 1);
+  EXPECT_EQ(ScreenText(run.screen()), std::string(kBanner) +
+                                          "Your CD drive letter? 0\n"
+                                          "Tape length per side (in minutes)\n"
+                                          "(e.g. a 60-minute tape is 30 min. per side) ? 86420\n"
+                                          "\n"
+                                          "Alternate progress display selected.\n"
+                                          "\n"
+                                          "Tape length per side (in minutes)\n"
+                                          "(e.g. a 60-minute tape is 30 min. per side) ? 86420\n"
+                                          "\n"
+                                          "Alternate progress display selected.\n"
+                                          "\n"
+                                          "Tape length per side (in minutes)\n"
+                                          "(e.g. a 60-minute tape is 30 min. per side) ?\n"
+                                          "Input past end of file");
+  EXPECT_EQ(run.state().ProgressMode, 3);
+}
+
+TEST(StartUp, NothingIsAskedWhenTheCommandLineGaveBoth) {
+  TestProgram run("", "/D:E /T:45");
+  run.files.AddTrack("e:\\TRACK01.CDA", 4, 5, 0);
+  EXPECT_EQ(run.Run(), 1);  // the selection screen then runs out of keys
+  EXPECT_EQ(run.files.opened.front(), "e:\\TRACK01.CDA");
+  EXPECT_EQ(run.state().TapeMinutes, 45);
+  EXPECT_EQ(run.state().TrackCount, 1);
+  EXPECT_EQ(run.state().ReadFailureCode, 75);
+}
+
+TEST(StartUp, EmptyAndZeroTapeAnswersAreTakenAsTheyAre) {
+  for (const char* answer : {"\r", "0\r", "-5\r", "22.5\r"}) {
+    TestProgram run(std::string("0\r") + answer);
+    run.Run();
+    EXPECT_EQ(RowText(run.screen(), 1), "Please input minutes:seconds for each track, seperated by a colon.")
+        << answer;
+  }
+}
+
+TEST(StartUp, OnlyTheFirstCharacterOfTheDriveAnswerCounts) {
+  TestProgram run("qxyz\r30\r");
+  run.Run();
+  EXPECT_EQ(run.state().DriveLetter, "q");
+  EXPECT_EQ(run.files.opened.front(), "q:\\TRACK01.CDA");
+}
+
+// A failure outside the track reader (here a tape length whose seconds do not
+// fit a single) uses the trap up: ProcessTracks starts again, fails again, and
+// this time the failure is reported.
+TEST(FailureTrap, ASecondFailureIsNamedAndWaitsForAKey) {
+  TestProgram run("0\r1E38\r\rx");
   EXPECT_EQ(run.Run(), 1);
   EXPECT_EQ(ScreenText(run.screen()),
-            "Dubsort - audio CD to cassette tape dubbing        v0.9\n"
-            "(c) The Dubsort authors\n"
+            "Please input minutes:seconds for each track, seperated by a colon.\n"
+            "  EX: Track 1: 6:42\n"
+            "If there are no more tracks, just press <ENTER> again to finish.\n"
             "\n"
-            "\n"
-            "Your CD drive letter? d\n"
-            "Tape length per side (in minutes)\n"
-            "(e.g. a 60-minute tape is 30 min. per side) ?\n"
-            "Input past end of file");
-  EXPECT_EQ(run.state().DriveLetter, "d");
+            "Track  1 :\n"
+            "Overflow (failure 6 )\n"
+            "Hit any key to return to system");
+  EXPECT_EQ(run.front_end.keys_waiting(), 0u);
+  EXPECT_EQ(run.state().ReadFailureCode, 6);
 }
 
 }  // namespace
