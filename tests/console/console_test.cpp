@@ -1,0 +1,453 @@
+#include "console/console.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "console/ending.h"
+#include "console/script_front_end.h"
+#include "support/test_program.h"
+
+namespace dubsort {
+namespace {
+
+using testing::RowText;
+using testing::ScreenText;
+
+// Keys as the script front end reads them (decoded like piped input).
+constexpr char kLeft[] = "\x1b[D";
+constexpr char kRight[] = "\x1b[C";
+constexpr char kHome[] = "\x1b[H";
+constexpr char kEnd[] = "\x1b[F";
+constexpr char kDelete[] = "\x1b[3~";
+constexpr char kBackspace[] = "\x7f";
+
+// A console with `keys` typed ahead.
+struct Typed {
+  explicit Typed(std::string_view keys = {}) : front_end(keys), console(front_end) {}
+
+  // InputLine as the program calls it; the end status if it ended the program.
+  LineReply Input(std::string_view prompt, bool question_mark, Reply kind) {
+    try {
+      return console.InputLine(prompt, question_mark, kind);
+    } catch (const ProgramEnd& end) {
+      status = end.status;
+      return {};
+    }
+  }
+
+  std::string Screen() const { return ScreenText(console.screen()); }
+  std::string Cursor() const {
+    return std::to_string(console.screen().cursor_row()) + "," + std::to_string(console.screen().cursor_column());
+  }
+
+  ScriptFrontEnd front_end;
+  Console console;
+  int status = -1;
+};
+
+// ---- Writing text ----------------------------------------------------------
+
+TEST(PrintTextTest, WithAndWithoutALineEnd) {
+  Typed t;
+  t.console.PrintText("one", false);
+  t.console.PrintText(" two");
+  t.console.PrintText("");
+  t.console.PrintText("  three  ", false);
+  EXPECT_EQ(t.Screen(), "one two\n\n  three");
+  EXPECT_EQ(t.Cursor(), "3,10");
+}
+
+TEST(PrintTextTest, EightyCharactersWithALineEndLeaveNoEmptyRow) {
+  Typed t;
+  t.console.PrintText(std::string(80, '='));
+  t.console.PrintText("below");
+  EXPECT_EQ(t.Screen(), std::string(80, '=') + "\nbelow");
+}
+
+TEST(PrintTextTest, ATextThatDoesNotFitSplitsAtColumn80) {
+  Typed t;
+  t.console.MoveCursor(2, 71);
+  t.console.PrintText("words are not kept together");
+  // The blank in column 80 is trimmed away by ScreenText.
+  EXPECT_EQ(t.Screen(), "\n" + std::string(70, ' ') + "words are\nnot kept together");
+  EXPECT_EQ(t.Cursor(), "4,1");
+}
+
+TEST(PrintTextTest, ALineEndOnRow24Scrolls) {
+  Typed t;
+  t.console.PrintText("top");
+  t.console.MoveCursor(24, 1);
+  t.console.PrintText("bottom");
+  EXPECT_EQ(RowText(t.console.screen(), 1), "");
+  EXPECT_EQ(RowText(t.console.screen(), 23), "bottom");
+  EXPECT_EQ(RowText(t.console.screen(), 24), "");
+  EXPECT_EQ(RowText(t.console.screen(), 25), "");
+  EXPECT_EQ(t.Cursor(), "24,1");
+}
+
+TEST(ConsoleTest, ClearScreenInTheCurrentColours) {
+  Typed t;
+  t.console.PrintText("gone");
+  t.console.SetColours(7, 1);
+  t.console.ClearScreen();
+  EXPECT_EQ(t.Screen(), "");
+  EXPECT_EQ(testing::Backgrounds(t.console.screen(), 12), std::string(80, '1'));
+  EXPECT_EQ(t.Cursor(), "1,1");
+}
+
+// ---- Printing numbers ------------------------------------------------------
+
+TEST(PrintNumberTest, ItemsOneAfterAnotherStandTwoSpacesApart) {
+  Typed t;
+  t.console.PrintNumber(1, false);
+  t.console.PrintNumber(12, false);
+  t.console.PrintNumber(-3, false);
+  t.console.PrintNumber(22.5f);
+  t.console.PrintText("x");
+  EXPECT_EQ(t.Screen(), " 1  12 -3  22.5\nx");
+}
+
+TEST(PrintNumberTest, SixteenBitIntegers) {
+  Typed t;
+  t.console.PrintNumber(static_cast<std::int16_t>(-32768), false);
+  t.console.PrintNumber(static_cast<std::int16_t>(7));
+  EXPECT_EQ(t.Screen(), "-32768  7");
+}
+
+// The item " 12 " is 4 characters long; a "|" follows it.
+TEST(PrintNumberTest, AnItemThatDoesNotFitTheRestOfTheRowStartsTheNextRow) {
+  struct Case {
+    int column;
+    std::string screen;
+  };
+  const Case cases[] = {
+      {1, " 12 |"},
+      {76, std::string(75, ' ') + " 12 |"},
+      {77, std::string(76, ' ') + " 12\n|"},  // fits exactly; the "|" wraps
+      {78, "\n 12 |"},                        // 3 columns left
+      {80, "\n 12 |"},
+  };
+  for (const Case& c : cases) {
+    Typed t;
+    t.console.MoveCursor(1, c.column);
+    t.console.PrintNumber(12, false);
+    t.console.PrintText("|", false);
+    EXPECT_EQ(t.Screen(), c.screen) << "column " << c.column;
+  }
+}
+
+TEST(PrintNumberTest, APendingWrapLeavesNoColumnsAndNoEmptyRow) {
+  Typed t;
+  t.console.PrintText(std::string(80, '-'), false);
+  t.console.PrintNumber(5);
+  t.console.PrintText("next");
+  EXPECT_EQ(t.Screen(), std::string(80, '-') + "\n 5\nnext");
+}
+
+TEST(PrintNumberTest, AnItemAtColumnOneIsWrittenEvenIfLong) {
+  Typed t;
+  t.console.MoveCursor(3, 1);
+  t.console.PrintNumber(-12345665);
+  EXPECT_EQ(t.Screen(), "\n\n-1.234567E+07");
+  EXPECT_EQ(t.Cursor(), "4,1");
+}
+
+TEST(PrintFormattedTest, WritesTheFieldsThenEndsTheLine) {
+  Typed t;
+  t.console.PrintText("Total running time   ", false);
+  t.console.PrintFormatted("##:0#", {5, 7});
+  t.console.PrintFormatted("##:##", {14, 34});
+  t.console.PrintFormatted("##:0#", {100, 7});
+  EXPECT_EQ(t.Screen(), "Total running time    5:07\n14:34\n%100:07");
+  EXPECT_EQ(t.Cursor(), "4,1");
+}
+
+// ---- Keys ------------------------------------------------------------------
+
+TEST(PollKeyTest, ReturnsAtOnceAndNeverEchoes) {
+  Typed t("a\x1b[A\r");
+  t.console.MoveCursor(5, 9);
+  EXPECT_EQ(t.console.PollKey(), "a");
+  EXPECT_EQ(t.console.PollKey(), std::string("\0H", 2));
+  EXPECT_EQ(t.console.PollKey(), "\r");
+  EXPECT_EQ(t.console.PollKey(), "");
+  EXPECT_EQ(t.console.PollKey(), "");
+  EXPECT_EQ(t.Screen(), "");
+  EXPECT_EQ(t.Cursor(), "5,9");
+}
+
+TEST(WaitKeyTest, InputPastEndOfFileEndsWithStatusOne) {
+  struct Case {
+    std::string before;  // printed with no line end before the wait
+    std::string screen;
+    std::string cursor;
+  };
+  const Case cases[] = {
+      {"", "Input past end of file", "2,1"},
+      {"Hit any key", "Hit any key\nInput past end of file", "3,1"},
+      {std::string(80, '*'), std::string(80, '*') + "\nInput past end of file", "3,1"},
+  };
+  for (const Case& c : cases) {
+    Typed t;
+    t.console.PrintText(c.before, false);
+    int status = -1;
+    try {
+      t.console.WaitKey();
+    } catch (const ProgramEnd& end) {
+      status = end.status;
+    }
+    EXPECT_EQ(status, 1) << c.before;
+    EXPECT_EQ(t.Screen(), c.screen) << c.before;
+    EXPECT_EQ(t.Cursor(), c.cursor) << c.before;
+  }
+}
+
+TEST(WaitKeyTest, ReturnsTheNextKey) {
+  Typed t("\x1b[Bq");
+  EXPECT_EQ(t.console.WaitKey(), std::string("\0P", 2));
+  EXPECT_EQ(t.console.WaitKey(), "q");
+}
+
+// ---- Line input: replies ---------------------------------------------------
+
+struct ReplyCase {
+  const char* keys;
+  float number;            // for a number reply
+  const char* text;        // for a text reply
+  const char* screen;
+};
+
+TEST(InputLineTest, NumberReplies) {
+  const ReplyCase cases[] = {
+      {"30\r", 30, "", "Minutes? 30"},
+      {"3 0\r", 30, "", "Minutes? 3 0"},
+      {"\r", 0, "", "Minutes?"},
+      {"   \r", 0, "", "Minutes?"},
+      {"22.5\r", 22.5f, "", "Minutes? 22.5"},
+      {"30 min\r7\r", 7, "", "Minutes? 30 min\n\nRedo from start\n\nMinutes? 7"},
+      {"abc\r7\r", 7, "", "Minutes? abc\n\nRedo from start\n\nMinutes? 7"},
+      {"3,0\r7\r", 7, "", "Minutes? 3,0\n\nRedo from start\n\nMinutes? 7"},
+      {"1E39\r7\r", 7, "", "Minutes? 1E39\n\nOverflow\nRedo from start\n\nMinutes? 7"},
+      {"x\ry\r8\r", 8, "",
+       "Minutes? x\n\nRedo from start\n\nMinutes? y\n\nRedo from start\n\nMinutes? 8"},
+  };
+  for (const ReplyCase& c : cases) {
+    Typed t(c.keys);
+    EXPECT_EQ(t.Input("Minutes", true, Reply::kNumber).number, c.number) << c.keys;
+    EXPECT_EQ(t.Screen(), c.screen) << c.keys;
+    EXPECT_EQ(t.console.screen().cursor_column(), 1) << c.keys;
+    EXPECT_EQ(t.status, -1) << c.keys;
+  }
+}
+
+TEST(InputLineTest, TextReplies) {
+  const ReplyCase cases[] = {
+      {"d\r", 0, "d", "Drive? d"},
+      {"  d  \r", 0, "d", "Drive?   d"},
+      {"\r", 0, "", "Drive?"},
+      {"     \r", 0, "", "Drive?"},
+      {"\"quoted, text\"\r", 0, "quoted, text", "Drive? \"quoted, text\""},
+      {"a,b\rd\r", 0, "d", "Drive? a,b\n\nRedo from start\n\nDrive? d"},
+  };
+  for (const ReplyCase& c : cases) {
+    Typed t(c.keys);
+    EXPECT_EQ(t.Input("Drive", true, Reply::kText).text, c.text) << c.keys;
+    EXPECT_EQ(t.Screen(), c.screen) << c.keys;
+  }
+}
+
+TEST(InputLineTest, PromptIsWrittenUnchanged) {
+  Typed t("3:20\r4:00\r");
+  EXPECT_EQ(t.Input(" ", false, Reply::kText).text, "3:20");
+  EXPECT_EQ(t.Input("(e.g. 30) ", true, Reply::kText).text, "4:00");
+  EXPECT_EQ(t.Screen(), " 3:20\n(e.g. 30) ? 4:00");
+}
+
+TEST(InputLineTest, EnterMovesToColumnOneOfTheNextRow) {
+  Typed t("5\r");
+  t.console.PrintText("Tape length per side (in minutes)");
+  t.Input("Minutes", true, Reply::kNumber);
+  t.console.PrintText("after");
+  EXPECT_EQ(t.Screen(), "Tape length per side (in minutes)\nMinutes? 5\nafter");
+}
+
+TEST(InputLineTest, AReplyEndingInColumn80LeavesNoEmptyRow) {
+  Typed t(std::string(77, 'r') + "\r");
+  EXPECT_EQ(t.Input("N", true, Reply::kText).text, std::string(77, 'r'));
+  t.console.PrintText("after");
+  EXPECT_EQ(t.Screen(), "N? " + std::string(77, 'r') + "\nafter");
+}
+
+TEST(InputLineTest, RedoFromStartOnRow24Scrolls) {
+  Typed t("abc\r7\r");
+  t.console.MoveCursor(24, 1);
+  EXPECT_EQ(t.Input("Minutes", true, Reply::kNumber).number, 7);
+  EXPECT_EQ(RowText(t.console.screen(), 19), "Minutes? abc");
+  EXPECT_EQ(RowText(t.console.screen(), 20), "");
+  EXPECT_EQ(RowText(t.console.screen(), 21), "Redo from start");
+  EXPECT_EQ(RowText(t.console.screen(), 22), "");
+  EXPECT_EQ(RowText(t.console.screen(), 23), "Minutes? 7");
+  EXPECT_EQ(RowText(t.console.screen(), 24), "");
+  EXPECT_EQ(RowText(t.console.screen(), 25), "");
+}
+
+TEST(InputLineTest, InputPastEndOfFileWhileTyping) {
+  Typed t(std::string("ab") + kLeft + kLeft);
+  t.Input("Drive", true, Reply::kText);
+  EXPECT_EQ(t.status, 1);
+  EXPECT_EQ(t.Screen(), "Drive? ab\nInput past end of file");
+}
+
+TEST(InputLineTest, InputPastEndOfFileAfterAMultiRowReplyGoesBelowIt) {
+  Typed t(std::string(100, 'z') + kHome);
+  t.Input("Drive", true, Reply::kText);
+  EXPECT_EQ(t.status, 1);
+  EXPECT_EQ(t.Screen(), "Drive? " + std::string(73, 'z') + "\n" + std::string(27, 'z') + "\nInput past end of file");
+}
+
+// ---- Line input: editing ---------------------------------------------------
+
+// The first row and the cursor each time the line input waits for a key.
+std::vector<std::string> TraceRowOne(Typed& t) {
+  std::vector<std::string> trace;
+  t.front_end.on_wait = [&trace](const Screen& screen) {
+    trace.push_back(RowText(screen, 1) + " @" + std::to_string(screen.cursor_row()) + "," +
+                    std::to_string(screen.cursor_column()));
+  };
+  t.Input("Name", true, Reply::kText);
+  return trace;
+}
+
+TEST(LineEditTest, ArrowsHomeEndDeleteInsertAtTheCursor) {
+  Typed t(std::string("ab") + kLeft + "X" + kHome + kDelete + kEnd + "c\r");
+  const std::vector<std::string> trace = TraceRowOne(t);
+  const std::vector<std::string> expected = {
+      "Name? @1,7",             // waiting for "a"
+      "Name? a @1,8",           // "b"
+      "Name? ab @1,9",          // LEFT
+      "Name? ab @1,8",          // "X", inserted before "b"
+      "Name? aXb @1,9",         // HOME
+      "Name? aXb @1,7",         // DEL
+      "Name? Xb @1,7",          // END
+      "Name? Xb @1,9",          // "c"
+      "Name? Xbc @1,10",        // ENTER
+  };
+  EXPECT_EQ(trace, expected);
+  EXPECT_EQ(t.Screen(), "Name? Xbc");
+  EXPECT_EQ(t.Cursor(), "2,1");
+}
+
+TEST(LineEditTest, BackspaceInTheMiddleRedrawsTheRestOfTheLine) {
+  Typed t(std::string("abcd") + kLeft + kLeft + kBackspace + "\r");
+  const std::vector<std::string> trace = TraceRowOne(t);
+  EXPECT_EQ(trace.back(), "Name? acd @1,8");  // the old "d" is blanked; cursor on "c"
+  EXPECT_EQ(t.Screen(), "Name? acd");
+}
+
+TEST(LineEditTest, KeysThatCannotActChangeNothing) {
+  struct Case {
+    std::string keys;
+    const char* reply;
+  };
+  const Case cases[] = {
+      {std::string(kBackspace) + "a\r", "a"},                    // BACKSPACE at the start
+      {std::string("ab") + kHome + kBackspace + "\r", "ab"},
+      {std::string("ab") + kDelete + "\r", "ab"},                // DEL at the end
+      {std::string("ab") + kRight + "c\r", "abc"},               // RIGHT at the end
+      {std::string(kLeft) + "a\r", "a"},                         // LEFT at the start
+      {std::string("ab") + kHome + kRight + kDelete + "\r", "a"},
+      {std::string("abc") + kLeft + kLeft + kBackspace + kBackspace + "\r", "bc"},
+  };
+  for (const Case& c : cases) {
+    Typed t(c.keys);
+    EXPECT_EQ(t.Input("Name", true, Reply::kText).text, c.reply);
+    EXPECT_EQ(t.Screen(), std::string("Name? ") + c.reply);
+  }
+}
+
+TEST(LineEditTest, OtherKeysAreIgnored) {
+  // ESC, TAB, up and down arrows, INS, F1, PgUp.
+  Typed t("a\x1b\t\x1b[A\x1b[B\x1b[2~\x1bOP\x1b[5~b\r");
+  EXPECT_EQ(t.Input("Name", true, Reply::kText).text, "ab");
+  EXPECT_EQ(t.Screen(), "Name? ab");
+}
+
+TEST(LineEditTest, CodePage437CharactersAreTypedAsOneByte) {
+  Typed t("\xc3\xa9t\xc3\xa9\r");  // "été" in UTF-8
+  EXPECT_EQ(t.Input("Name", true, Reply::kText).text, "\x82t\x82");
+  EXPECT_EQ(t.Screen(), "Name? \xc3\xa9t\xc3\xa9");
+}
+
+TEST(LineEditTest, TheReplyIsCappedAt255Characters) {
+  Typed t(std::string(300, 'x') + "\r");
+  EXPECT_EQ(t.Input("N", true, Reply::kText).text, std::string(255, 'x'));
+  const std::string typed = "N? " + std::string(255, 'x');
+  EXPECT_EQ(t.Screen(), typed.substr(0, 80) + "\n" + typed.substr(80, 80) + "\n" + typed.substr(160, 80) + "\n" +
+                            typed.substr(240));
+  EXPECT_EQ(t.Cursor(), "5,1");
+}
+
+TEST(LineEditTest, EditingAtTheStartOfAWrappedReply) {
+  const std::string prompt(75, '.');
+  Typed t(std::string("abcdefgh") + kHome + "X" + kDelete + "\r");
+  std::vector<std::string> cursors;
+  t.front_end.on_wait = [&cursors](const Screen& screen) {
+    cursors.push_back(std::to_string(screen.cursor_row()) + "," + std::to_string(screen.cursor_column()));
+  };
+  EXPECT_EQ(t.Input(prompt, true, Reply::kText).text, "Xbcdefgh");
+  EXPECT_EQ(cursors.back(), "1,79");  // after "X", on "b"
+  EXPECT_EQ(t.Screen(), prompt + "? Xbc\ndefgh");
+  EXPECT_EQ(t.Cursor(), "3,1");  // below the whole reply, not below its first row
+}
+
+TEST(LineEditTest, ShorteningAWrappedReplyBlanksTheSecondRow) {
+  Typed t(std::string(85, 'a') + kHome + kDelete + kDelete + kDelete + kDelete + kDelete + kDelete + "\r");
+  EXPECT_EQ(t.Input("N", true, Reply::kText).text, std::string(79, 'a'));
+  EXPECT_EQ(t.Screen(), "N? " + std::string(77, 'a') + "\naa");
+  EXPECT_EQ(t.Cursor(), "3,1");
+}
+
+TEST(LineEditTest, TypingOnRow24ScrollsAndEditingFollowsTheScroll) {
+  Typed t(std::string(80, 'a') + kHome + "Z" + "\r");
+  t.console.PrintText("top");
+  t.console.MoveCursor(24, 1);
+  EXPECT_EQ(t.Input("N", true, Reply::kText).text, "Z" + std::string(80, 'a'));
+  EXPECT_EQ(RowText(t.console.screen(), 1), "");  // "top" scrolled away
+  EXPECT_EQ(RowText(t.console.screen(), 22), "N? Z" + std::string(76, 'a'));
+  EXPECT_EQ(RowText(t.console.screen(), 23), "aaaa");
+  EXPECT_EQ(RowText(t.console.screen(), 24), "");
+  EXPECT_EQ(RowText(t.console.screen(), 25), "");
+  EXPECT_EQ(t.Cursor(), "24,1");
+}
+
+TEST(LineEditTest, APromptEndingInColumn80OnRow24) {
+  // The reply starts at a pending wrap: the first character scrolls, and
+  // taking it back leaves the cursor after the prompt.
+  const std::string prompt(78, 'p');
+  Typed t(std::string("a") + kBackspace + "b\r");
+  std::vector<std::string> trace;
+  t.front_end.on_wait = [&trace](const Screen& screen) {
+    trace.push_back(RowText(screen, 23) + "|" + RowText(screen, 24) + " @" + std::to_string(screen.cursor_row()) +
+                    "," + std::to_string(screen.cursor_column()));
+  };
+  t.console.MoveCursor(24, 1);
+  EXPECT_EQ(t.Input(prompt, true, Reply::kText).text, "b");
+  const std::string shown = prompt + "? ";
+  const std::string shown_trimmed = prompt + "?";
+  const std::vector<std::string> expected = {
+      "|" + shown_trimmed + " @24,81",      // waiting for "a"
+      shown_trimmed + "|a @24,2",           // BACKSPACE
+      shown_trimmed + "| @23,81",           // "b"
+      shown_trimmed + "|b @24,2",           // ENTER
+  };
+  EXPECT_EQ(trace, expected);
+  EXPECT_EQ(RowText(t.console.screen(), 22), shown_trimmed);
+  EXPECT_EQ(RowText(t.console.screen(), 23), "b");
+  EXPECT_EQ(t.Cursor(), "24,1");
+}
+
+}  // namespace
+}  // namespace dubsort
