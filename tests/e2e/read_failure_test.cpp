@@ -273,4 +273,19 @@ TEST(ReadFailureBatchRun, TheInjectedFailureHitsOnlyTheTrackFile) {
   EXPECT_NE(run.screen.find("System responded 75 "), std::string::npos) << run.screen;
 }
 
+// Not a failure: the demo disc, mapped as drive D, read up to its end and
+// shown on the selection screen (left with ESC).
+TEST(DemoDiscBatchRun, AnsweredDAndATapeLengthListsItsTracks) {
+  const char* source = std::getenv("DUBSORT_SOURCE_DIR");
+  const fs::path root = source ? fs::path(source) : fs::path(__FILE__).parent_path().parent_path().parent_path();
+  const Outcome run = RunBatch("D\r30\r\x1b", {"DUBSORT_DRIVE_D=" + (root / "examples" / "demo-disc").string()});
+  EXPECT_EQ(run.status, 0);
+  const char* rows[] = {"Track  1    3:42   Y", "Track  2    4:17   Y", "Track  3    5:03   Y", "Track  4    3:28   Y",
+                        "Track  5    6:12   Y", "Track  6    2:55   Y", "Track  7    4:41   Y", "Track  8    3:59   Y",
+                        "Track  9    5:26   Y", "Track 10    4:08   Y", "Track 11    3:14   Y", "Track 12    7:35   Y"};
+  for (const char* row : rows) EXPECT_NE(run.screen.find(row), std::string::npos) << row << "\n" << run.screen;
+  EXPECT_EQ(run.screen.find("Track 13"), std::string::npos) << run.screen;
+  EXPECT_EQ(run.screen.find("System responded"), std::string::npos) << run.screen;
+}
+
 }  // namespace
