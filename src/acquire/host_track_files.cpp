@@ -115,6 +115,8 @@ int ReadFromFolder(const std::string& folder, const std::string& name, std::size
   }
   std::string entry;
   if (const int code = FindEntry(dir.get(), name, entry)) return code;
+  // The entry is opened relative to the folder still held open, so it is
+  // the one just found, wherever the folder's path may lead by now.
   return ReadRegularFile(dirfd(dir.get()), entry, count, bytes);
 }
 
