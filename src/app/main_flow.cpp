@@ -1,10 +1,10 @@
 #include "app/main_flow.h"
 
-#include <cmath>
 #include <cstdint>
 
 #include "acquire/acquire.h"
 #include "app/command_line.h"
+#include "console/numbers.h"
 #include "optimise/search.h"
 #include "optimise/time_arithmetic.h"
 #include "report/report.h"
@@ -110,7 +110,7 @@ void ProcessTracks(Program& program) {
   Console& con = program.console;
 
   const double tape_seconds = static_cast<double>(s.TapeMinutes) * 60;
-  if (!std::isfinite(static_cast<float>(tape_seconds))) throw Failure{kOverflow};
+  if (!FitsSingle(tape_seconds)) throw Failure{kOverflow};
   s.TapeSeconds = static_cast<float>(tape_seconds);
 
   if (s.TrackCount == 0) ManualTrackEntry(program);
