@@ -1,0 +1,447 @@
+// Batch runs of the real binary on input that no user means to type: lines of
+// a megabyte, NUL bytes, invalid UTF-8, escape sequences cut off by the end of
+// the input, and input that ends while the program waits. Each gets its
+// defined answer, in the final screen on standard output and in the status.
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr std::size_t kMegabyte = 1 << 20;
+
+// The binary is built with the same flags as this test.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+struct BatchRun {
+  int status = -1;  // exit status, or 128 + signal
+  std::string out;
+};
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// A temporary file, removed again.
+class ScratchFile {
+ public:
+  explicit ScratchFile(const std::string& contents = {}) {
+    char name[] = "/tmp/dubsort-bad-input-XXXXXX";
+    const int fd = mkstemp(name);
+    if (fd >= 0) {
+      for (std::size_t done = 0; done < contents.size();) {
+        const ssize_t count = write(fd, contents.data() + done, contents.size() - done);
+        if (count <= 0) break;
+        done += static_cast<std::size_t>(count);
+      }
+      close(fd);
+    }
+    path_ = name;
+  }
+  ~ScratchFile() { std::remove(path_.c_str()); }
+  ScratchFile(const ScratchFile&) = delete;
+  ScratchFile& operator=(const ScratchFile&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// The environment without the program's own variables, so that no drive is
+// mapped and the final screen is plain text whatever the caller has set.
+std::vector<std::string> CleanEnvironment() {
+  std::vector<std::string> variables;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    if (std::strncmp(*variable, "DUBSORT_", 8) != 0) variables.emplace_back(*variable);
+  }
+  return variables;
+}
+
+// One batch run of the binary. Its input comes from a file holding all of
+// it, or through a pipe written piece by piece while the program runs, so a
+// test can look at the process between the pieces. A run that outlives its
+// deadline is killed and fails the test, so no run can hang the suite.
+class BatchProcess {
+ public:
+  enum Feed { kFile, kPipe };
+
+  BatchProcess(Feed feed, const std::string& file_input = {}) : in_(file_input) {
+    const char* binary = std::getenv("DUBSORT_BINARY");
+    if (binary == nullptr) {
+      ADD_FAILURE() << "DUBSORT_BINARY is not set";
+      return;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (feed == kPipe) {
+      int fds[2];
+      if (pipe2(fds, O_CLOEXEC) != 0) {
+        ADD_FAILURE() << "no pipe";
+        return;
+      }
+      pipe_read_ = fds[0];
+      pipe_write_ = fds[1];
+      posix_spawn_file_actions_adddup2(&actions, pipe_read_, 0);
+      // The program may end before it has read everything; a write then
+      // fails with EPIPE instead of killing the test. Put back in Finish().
+      struct sigaction ignore {};
+      ignore.sa_handler = SIG_IGN;
+      sigaction(SIGPIPE, &ignore, &old_pipe_action_);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, 0, in_.path().c_str(), O_RDONLY, 0);
+    }
+    posix_spawn_file_actions_addopen(&actions, 1, out_.path().c_str(), O_WRONLY | O_TRUNC, 0);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::string program = binary;
+    char* argv[] = {program.data(), nullptr};
+    std::vector<std::string> variables = CleanEnvironment();
+    std::vector<char*> envp;
+    for (std::string& variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    if (posix_spawn(&pid_, binary, &actions, nullptr, argv, envp.data()) != 0) {
+      ADD_FAILURE() << "cannot start " << binary;
+      pid_ = -1;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+  }
+  ~BatchProcess() {
+    if (pid_ > 0) Finish();
+  }
+  BatchProcess(const BatchProcess&) = delete;
+  BatchProcess& operator=(const BatchProcess&) = delete;
+
+  // All of `bytes` into the pipe; false when the program has stopped reading.
+  bool Write(std::string_view bytes) {
+    while (!bytes.empty()) {
+      const ssize_t count = write(pipe_write_, bytes.data(), bytes.size());
+      if (count < 0 && errno == EINTR) continue;
+      if (count <= 0) return false;
+      bytes.remove_prefix(static_cast<std::size_t>(count));
+    }
+    return true;
+  }
+
+  // Waits until the program has read everything written so far and sleeps in
+  // its next read.
+  bool WaitUntilReading() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+      int unread = 0;
+      if (ioctl(pipe_read_, FIONREAD, &unread) == 0 && unread == 0 && State() == 'S') return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ADD_FAILURE() << "dubsort did not come to read its input within 20 seconds";
+    return false;
+  }
+
+  // The most memory the program has held so far (VmHWM), in kilobytes.
+  long PeakKilobytes() const {
+    std::istringstream status(ReadFile("/proc/" + std::to_string(pid_) + "/status"));
+    for (std::string line; std::getline(status, line);) {
+      if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
+    }
+    ADD_FAILURE() << "no VmHWM in /proc/" << pid_ << "/status";
+    return 0;
+  }
+
+  // Ends the input and waits for the program to end.
+  BatchRun Finish() {
+    BatchRun run;
+    if (pipe_write_ >= 0) {
+      close(pipe_write_);
+      close(pipe_read_);
+      pipe_write_ = pipe_read_ = -1;
+      sigaction(SIGPIPE, &old_pipe_action_, nullptr);
+    }
+    if (pid_ <= 0) return run;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int wait_status = 0;
+    while (waitpid(pid_, &wait_status, WNOHANG) == 0) {
+      if (std::chrono::steady_clock::now() > deadline) {
+        kill(pid_, SIGKILL);
+        waitpid(pid_, &wait_status, 0);
+        ADD_FAILURE() << "dubsort did not end within 20 seconds";
+        break;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    pid_ = -1;
+    run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+    run.out = ReadFile(out_.path());
+    return run;
+  }
+
+ private:
+  // The state letter of /proc/PID/stat: S while it sleeps in a read.
+  char State() const {
+    const std::string stat = ReadFile("/proc/" + std::to_string(pid_) + "/stat");
+    const std::size_t name_end = stat.rfind(')');
+    return name_end != std::string::npos && name_end + 2 < stat.size() ? stat[name_end + 2] : '?';
+  }
+
+  ScratchFile in_;
+  ScratchFile out_;
+  pid_t pid_ = -1;
+  int pipe_read_ = -1;
+  int pipe_write_ = -1;
+  struct sigaction old_pipe_action_ {};
+};
+
+BatchRun RunWithInput(const std::string& input) { return BatchProcess(BatchProcess::kFile, input).Finish(); }
+
+BatchRun RunThroughPipe(const std::string& input) {
+  BatchProcess process(BatchProcess::kPipe);
+  process.Write(input);
+  return process.Finish();
+}
+
+std::string Repeat(char c, std::size_t count) { return std::string(count, c); }
+
+const std::string kBanner =
+    "Dubsort - audio CD to cassette tape dubbing        v0.9\n"
+    "(c) The Dubsort authors\n"
+    "\n"
+    "\n";
+
+const std::string kTapeQuestion =
+    "Tape length per side (in minutes)\n"
+    "(e.g. a 60-minute tape is 30 min. per side) ?\n";
+
+const std::string kEntryScreen =
+    "Please input minutes:seconds for each track, seperated by a colon.\n"
+    "  EX: Track 1: 6:42\n"
+    "If there are no more tracks, just press <ENTER> again to finish.\n"
+    "\n";
+
+// The selection screen with one track on it; `row5` is the list's first row.
+std::string SelectionScreen(const std::string& row5) {
+  const std::string side = "        ║                       ║";
+  std::string screen =
+      "      Please select the tracks you wish to include on your recording...\n"
+      "\n"
+      "        ╔═Track #════Time══Play═╗\n" +
+      side + "\n" + row5 + "\n";
+  for (int row = 6; row <= 20; ++row) {
+    screen += side;
+    if (row == 10) screen += "       SPACE: Toggle track";
+    if (row == 14) screen += "    Press ENTER when finished.";
+    screen += "\n";
+  }
+  return screen + "        ╚═══════════════════════╝\n";
+}
+
+const std::string kOneTrackSelection = SelectionScreen("        ║Track  1    4:05   Y   ║");
+
+// ---- Input that ends while the program waits ----
+
+struct EndCase {
+  const char* wait;
+  std::string input;
+  std::string screen;
+};
+
+TEST(BadInputEndOfInput, EndingInEveryKindOfWaitSaysSoAndExitsOne) {
+  const std::vector<EndCase> cases = {
+      {"drive question", "", kBanner + "Your CD drive letter?\nInput past end of file\n"},
+      {"drive question, half a line", "d", kBanner + "Your CD drive letter? d\nInput past end of file\n"},
+      {"tape question", "d\r", kBanner + "Your CD drive letter? d\n" + kTapeQuestion + "Input past end of file\n"},
+      {"tape question after Redo from start", "d\r30 min\r",
+       kBanner + "Your CD drive letter? d\n" + kTapeQuestion.substr(0, 34) +
+           "(e.g. a 60-minute tape is 30 min. per side) ? 30 min\n\nRedo from start\n\n"
+           "(e.g. a 60-minute tape is 30 min. per side) ?\nInput past end of file\n"},
+      // Drive Q names no drive: the read fails with 76 and the Y/N question
+      // comes; the keys that are neither y nor n are passed over.
+      {"Y/N question", "q\r30\rx\x1b[A\r",
+       "Accessing CD-ROM...\n"
+       "\n"
+       "System responded 76 - Invalid drive specification. Drive Q not found.\n"
+       "\n"
+       "CD-ROM drive Q could not be read. Enter tracks manually (Y/N)?\n"
+       "Input past end of file\n"},
+      {"manual entry line", "0\r30\r4:05\r3:5",
+       kEntryScreen + "Track  1 : 4:05\nTrack  2 : 3:5\nInput past end of file\n"},
+      // The selection screen's last drawing ends on row 4, so the message
+      // starts row 5, over the first list row.
+      {"selection screen", "0\r30\r4:05\r\r",
+       SelectionScreen("Input past end of file:05   Y   ║")},
+      // A tape side of 1E38 minutes has no seconds in single precision: the
+      // failure takes the trap, the second one ends the program.
+      {"Hit any key", "0\r1e38\r\r",
+       kEntryScreen + "Track  1 :\nOverflow (failure 6 )\nHit any key to return to system\nInput past end of file\n"},
+  };
+  for (const EndCase& c : cases) {
+    SCOPED_TRACE(c.wait);
+    const BatchRun run = RunWithInput(c.input);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, c.screen);
+  }
+}
+
+TEST(BadInputEndOfInput, AKeyAtHitAnyKeyEndsWithStatusOneAndNoEndOfInputLine) {
+  const BatchRun run = RunWithInput("0\r1e38\r\r ");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, kEntryScreen + "Track  1 :\nOverflow (failure 6 )\nHit any key to return to system\n");
+}
+
+// ---- Escape sequences and UTF-8 characters cut off by the end ----
+
+struct CutCase {
+  const char* what;
+  std::string tail;  // typed at the selection screen, the input's last bytes
+  int status;
+};
+
+TEST(BadInputCutOff, AnUnfinishedKeyAtTheEndIsNoKey) {
+  const std::vector<CutCase> cases = {
+      {"CSI", "\x1b[", 1},
+      {"CSI with parameters", "\x1b[1;", 1},
+      {"SS3", "\x1bO", 1},
+      {"the Linux console's F-key form", "\x1b[[", 1},
+      {"UTF-8 lead byte", "\xe2", 1},
+      {"UTF-8 cut before its last byte", "\xe2\x96", 1},
+      // A lone ESC is the ESC key, which ends the selection screen.
+      {"lone ESC", "\x1b", 0},
+  };
+  for (const CutCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const BatchRun run = RunWithInput("0\r30\r4:05\r\r" + c.tail);
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_EQ(run.out, c.status == 0 ? kOneTrackSelection : SelectionScreen("Input past end of file:05   Y   ║"));
+  }
+}
+
+TEST(BadInputCutOff, ASequenceCutOffInALineIsNoKey) {
+  const BatchRun run = RunWithInput("0\r30\r4:05\x1b[1");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, kEntryScreen + "Track  1 : 4:05\nInput past end of file\n");
+}
+
+// ---- NUL bytes and invalid UTF-8 ----
+
+// In line input and at the Y/N question, NUL bytes (CTRL+@, an extended key)
+// and bytes that are no UTF-8 are passed over: each run gives the same answer
+// as the clean one.
+TEST(BadInputJunkBytes, NulBytesAndInvalidUtf8AreIgnoredWhereTextIsTyped) {
+  struct JunkCase {
+    const char* what;
+    std::string input;
+  };
+  using namespace std::string_literals;
+  const std::vector<JunkCase> cases = {
+      {"clean", "0\r30\r4:05\r\r\x1b"},
+      {"NUL bytes", "\0" "0\0\r3\0" "0\r\0" "4:0\0" "5\r\0\r\x1b"s},
+      {"stray continuation bytes", "\x80" "0\r3\xbf" "0\r4:05\r\r\x1b"},
+      {"bytes UTF-8 never uses", "\xff\xfe" "0\r30\xc0\xaf\r4:05\xf5\r\r\x1b"},
+      {"overlong and surrogate forms", "0\xe0\x80\xaf\r30\xed\xa0\x80\r4:05\r\r\x1b"},
+      {"a character broken off by the next byte", "0\xc3\r30\xe2\x96\r4:\xf0\x9f" "05\r\r\x1b"},
+  };
+  for (const JunkCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    const BatchRun run = RunWithInput(c.input);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, kOneTrackSelection);
+  }
+}
+
+TEST(BadInputJunkBytes, JunkAtTheYesNoQuestionIsPassedOver) {
+  using namespace std::string_literals;
+  const BatchRun run = RunWithInput("q\r30\r\0\xff\xc3\x1b[A\x1bx\x1bOPy4:05\r\r\x1b"s);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, kOneTrackSelection);
+}
+
+// On the selection screen a NUL byte is a key like any other: it flips the mark.
+TEST(BadInputJunkBytes, ANulByteOnTheSelectionScreenFlipsTheMark) {
+  using namespace std::string_literals;
+  const BatchRun run = RunWithInput("0\r30\r4:05\r\r\0\xff\x1b"s);
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, SelectionScreen("        ║Track  1    4:05   N   ║"));
+}
+
+// Invalid UTF-8 in a reply never reaches the screen: a valid character next
+// to it still does, as its code page 437 glyph.
+TEST(BadInputJunkBytes, InvalidUtf8NextToAValidCharacterKeepsTheCharacter) {
+  const BatchRun run = RunWithInput("\xff\xc3\xa9\xc3\r");
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, kBanner + "Your CD drive letter? é\n" + kTapeQuestion + "Input past end of file\n");
+}
+
+// ---- Lines of a megabyte ----
+
+// Line input keeps the first 255 characters of a line and passes over the
+// rest, so the reply, the screen and the memory stay small.
+TEST(BadInputLongLines, AMegabyteDriveAnswerIsCutAt255Characters) {
+  const std::string input = Repeat('d', kMegabyte) + "\r";
+  // The prompt's 22 columns and 255 d's fill three rows and 37 columns.
+  const std::string screen = kBanner + "Your CD drive letter? " + Repeat('d', 58) + "\n" + Repeat('d', 80) + "\n" +
+                             Repeat('d', 80) + "\n" + Repeat('d', 37) + "\n" + kTapeQuestion +
+                             "Input past end of file\n";
+  for (const BatchRun& run : {RunWithInput(input), RunThroughPipe(input)}) {
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, screen);
+  }
+}
+
+TEST(BadInputLongLines, AMegabyteTrackLineKeepsItsFirst255Characters) {
+  // "1:" and 253 zeros are kept: one minute, no seconds. The zeros past the
+  // cap, and the "7" after them, are passed over.
+  const BatchRun run = RunWithInput("0\r30\r1:" + Repeat('0', kMegabyte) + "7\r\r\x1b");
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, SelectionScreen("        ║Track  1    1:00   Y   ║"));
+}
+
+// The program is looked at while it waits in the middle of the line, before
+// and after the megabyte: a program that held the line's keys would have
+// grown by tens of megabytes (a key text per byte), one that held its bytes
+// by one.
+TEST(BadInputLongLines, AMegabyteLineDoesNotGrowTheProgram) {
+  BatchProcess process(BatchProcess::kPipe);
+  ASSERT_TRUE(process.Write("0\r30\r1:"));
+  ASSERT_TRUE(process.WaitUntilReading());
+  const long before = process.PeakKilobytes();
+  ASSERT_TRUE(process.Write(Repeat('0', kMegabyte)));
+  ASSERT_TRUE(process.WaitUntilReading());
+  const long after = process.PeakKilobytes();
+  ASSERT_TRUE(process.Write("\r\r\x1b"));
+  const BatchRun run = process.Finish();
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, SelectionScreen("        ║Track  1    1:00   Y   ║"));
+  if (kAddressSanitizer) {
+    GTEST_SKIP() << "AddressSanitizer holds freed memory in quarantine, so the peak says nothing here";
+  }
+  EXPECT_LT(after - before, 512) << "peak " << before << " KB before the megabyte, " << after << " KB after";
+}
+
+}  // namespace
