@@ -1,9 +1,111 @@
 #include "optimise/progress.h"
 
-namespace dubsort {
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <string_view>
 
-void ShowPercentProgress(Program&) {}  // placeholder
-void ShowBarProgress(Program&) {}
-void ShowTrackProgress(Program&) {}
+#include "console/numbers.h"
+
+namespace dubsort {
+namespace {
+
+constexpr int kRow = 20;
+constexpr int kBarWidth = 70;
+constexpr int kBarColumnOffset = 5;  // bar cell k stands in column k + 5: columns 6 to 75
+constexpr int kMostTracksForDigits = 26;
+constexpr char kBarCell[] = "\xB0";  // code page 437 light shade
+
+// floor(Combination / CombinationCount x scale); exact for up to 2^30
+// combinations, since the division by a power of two is exact in a double.
+double Share(const ProgramState& s, int scale) {
+  if (s.CombinationCount <= 0) return 0;
+  return std::floor(static_cast<double>(s.Combination) / s.CombinationCount * scale);
+}
+
+// Whether the screen already shows `item` at row 20 from `column` on, in the
+// current colours, so that printing it again would change nothing.
+bool ItemShown(const Screen& screen, int column, std::string_view item) {
+  if (column + static_cast<int>(item.size()) - 1 > Screen::kColumns) return false;
+  for (std::size_t i = 0; i < item.size(); ++i) {
+    const Cell shown = screen.at(kRow, column + static_cast<int>(i));
+    const Cell wanted{static_cast<std::uint8_t>(item[i]), static_cast<std::uint8_t>(screen.foreground()),
+                      static_cast<std::uint8_t>(screen.background())};
+    if (shown != wanted) return false;
+  }
+  return true;
+}
+
+// The printed item of a flag. The flags are 0 or 1, which need no number
+// formatting: this runs for every row of every combination tried one by one.
+std::string FlagItem(std::int16_t flag) {
+  if (flag == 0) return " 0 ";
+  if (flag == 1) return " 1 ";
+  return NumberItem(flag);
+}
+
+}  // namespace
+
+void ShowPercentProgress(Program& program) {
+  ProgramState& s = program.state;
+  Console& con = program.console;
+  s.Percent = static_cast<float>(Share(s, 100));
+  if (s.Percent > s.PreviousPercent) {
+    con.MoveCursor(kRow, 1);
+    con.PrintNumber(s.Percent, false);
+    con.PrintText("%");
+    s.PreviousPercent = s.Percent;
+  }
+}
+
+void ShowBarProgress(Program& program) {
+  ProgramState& s = program.state;
+  Console& con = program.console;
+  if (s.Combination == 1) {
+    con.MoveCursor(kRow, 2);
+    con.PrintText("0%");
+    con.MoveCursor(kRow, 77);
+    con.PrintText("100%");
+  }
+  s.PreviousPercent = s.Percent;
+  s.Percent = static_cast<float>(Share(s, 100));
+  s.PreviousBarCells = s.BarCells;
+  s.BarCells = static_cast<std::int16_t>(Share(s, kBarWidth));
+  // Only the cell at the new end of the bar: the ones before it are drawn, or
+  // were skipped over for good when the bar grows by more than one cell.
+  if (s.BarCells > s.PreviousBarCells) {
+    con.MoveCursor(kRow, s.BarCells + kBarColumnOffset);
+    con.PrintText(kBarCell);
+  }
+  if (s.Percent > s.PreviousPercent) {
+    con.MoveCursor(kRow, 36);
+    con.PrintNumber(s.Percent, false);
+    con.PrintText("%");
+  }
+}
+
+void ShowTrackProgress(Program& program) {
+  ProgramState& s = program.state;
+  Console& con = program.console;
+  if (s.TrackCount > kMostTracksForDigits) {
+    if (s.Combination != 1) return;
+    con.PrintText("");
+    con.PrintText("Can't use alternate display--Too many tracks.");
+    ShowBarProgress(program);
+    return;
+  }
+  // Every call shows all n digits, but the screen after a call differs from
+  // the one before only in the digits that changed, so only those are written.
+  bool wrote = false;
+  for (int row = 1; row <= s.SelectedCount; ++row) {
+    const std::int16_t flag = s.SideOneFlags[static_cast<std::size_t>(row)];
+    if (ItemShown(con.screen(), 3 * row, FlagItem(flag))) continue;
+    con.MoveCursor(kRow, 3 * row);
+    con.PrintNumber(flag);
+    wrote = true;
+  }
+  // Each digit ends its line, which leaves the cursor at the start of row 21.
+  if (!wrote && s.SelectedCount > 0) con.MoveCursor(kRow + 1, 1);
+}
 
 }  // namespace dubsort

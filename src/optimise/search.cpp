@@ -1,8 +1,235 @@
 #include "optimise/search.h"
 
-namespace dubsort {
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
 
-void SearchSideOne(Program&) {}  // placeholder
-void DecodeCombination(Program&) {}
+#include "console/keys.h"
+#include "optimise/progress.h"
+#include "optimise/subset_totals.h"
+#include "optimise/time_arithmetic.h"
+
+// The search must give exactly the winner of trying every combination in
+// order (the lowest combination wins a tie), but 2^30 combinations at one poll,
+// one decode and one sum each would take minutes. So combinations are tried
+// one at a time only while keys are waiting, because each poll takes one key
+// and ESC must cancel at exactly its combination. Once a poll finds no key, the
+// combinations up to the next chunk boundary are settled together in integer
+// hundredths (SubsetTotals), the progress indicator is replayed at the
+// combinations where what it shows changes, and the keyboard is polled again.
+
+namespace dubsort {
+namespace {
+
+constexpr double kHundredthsPerMinute = 6000;
+constexpr double kHundredthsPerSecond = 100;
+
+// A chunk of at most 2^20 combinations takes well under a millisecond, and a
+// 30-track search is cut into 64 chunks, so a key pressed in a terminal is
+// seen at once while the polls cost nothing worth measuring.
+constexpr int kMostChunks = 6;
+constexpr int kOneChunkUpTo = 20;
+
+std::int64_t RowHundredths(const WorkRow& row) {
+  return std::llround(row[1] * kHundredthsPerMinute + row[2] * kHundredthsPerSecond + row[3]);
+}
+
+std::int64_t FloorDiv(std::int64_t value, std::int64_t divisor) {
+  const std::int64_t quotient = value / divisor;
+  return quotient * divisor > value ? quotient - 1 : quotient;
+}
+
+// Whole seconds of a total in hundredths, a half going to the even second:
+// ComputeSideOneSeconds in integers.
+std::int64_t RoundedSeconds(std::int64_t hundredths) {
+  const std::int64_t seconds = FloorDiv(hundredths, 100);
+  const std::int64_t rest = hundredths - seconds * 100;
+  const bool odd = seconds % 2 != 0;
+  return rest > 50 || (rest == 50 && odd) ? seconds + 1 : seconds;
+}
+
+// The lowest and the highest total in hundredths that round to `seconds`: the
+// half below an odd second rounds up to it, the half above an even one down.
+std::int64_t LowestTotalRoundingTo(std::int64_t seconds) { return 100 * seconds - (seconds % 2 == 0 ? 50 : 49); }
+std::int64_t HighestTotalRoundingTo(std::int64_t seconds) { return 100 * seconds + (seconds % 2 == 0 ? 50 : 49); }
+
+// Acceptance compares the rounded seconds, so the highest accepted total may
+// lie above the side itself: on a side of 1350.25 s, 1350.40 s rounds to 1350.
+std::int64_t HighestAcceptedTotal(float tape_seconds) {
+  constexpr double kFar = 1e15;  // beyond any total; also keeps a NaN side from accepting anything
+  double below = std::ceil(static_cast<double>(tape_seconds)) - 1;  // the last whole second below the side
+  if (!(below >= -kFar)) below = -kFar;
+  below = std::min(below, kFar);
+  return HighestTotalRoundingTo(static_cast<std::int64_t>(below));
+}
+
+float Shortfall(float tape_seconds, std::int64_t side_one_seconds) {
+  return static_cast<float>(static_cast<double>(tape_seconds) - static_cast<double>(side_one_seconds));
+}
+
+[[noreturn]] void CancelSearch(Console& con) {
+  con.PrintText("");
+  con.PrintText("Cancelled: Program was aborted by the user.");
+  EndProgram(0);
+}
+
+void ShowProgress(Program& program) {
+  const float mode = program.state.ProgressMode;
+  if (mode == 3) ShowTrackProgress(program);
+  if (mode == 2) ShowBarProgress(program);
+  if (mode == 1) ShowPercentProgress(program);
+}
+
+// RunningTotal := the sum of the rows flagged for side one, then
+// SideOneSeconds, as the search leaves them for each combination it tries.
+void SumSideOne(Program& program) {
+  ProgramState& s = program.state;
+  s.RunningTotal = {};
+  for (s.RowIndex = 1; s.RowIndex <= s.SelectedCount; ++s.RowIndex) {
+    const auto row = static_cast<std::size_t>(s.RowIndex);
+    if (s.SideOneFlags[row] != 1) continue;
+    s.RunningTotal.minutes += s.WorkTable[row][1];
+    s.RunningTotal.seconds += s.WorkTable[row][2];
+    s.RunningTotal.hundredths += s.WorkTable[row][3];
+  }
+  ComputeSideOneSeconds(program);
+}
+
+// One combination, the way every combination is defined to be tried.
+void TryCombination(Program& program) {
+  ProgramState& s = program.state;
+  DecodeCombination(program);
+  ShowProgress(program);
+  SumSideOne(program);
+  if (!(static_cast<double>(s.SideOneSeconds) < static_cast<double>(s.TapeSeconds))) return;
+  const float shortfall = Shortfall(s.TapeSeconds, s.SideOneSeconds);
+  if (shortfall < s.BestShortfall) {
+    s.BestShortfall = shortfall;
+    s.BestCombination = s.Combination;
+  }
+}
+
+// Combinations where a percent or bar indicator draws something: the first,
+// and the first of each new percentage and bar length. Between them a call
+// draws nothing and leaves its fields as the call before it would have.
+std::vector<std::int32_t> ProgressChanges(const ProgramState& s) {
+  const std::int64_t count = s.CombinationCount;
+  std::vector<std::int32_t> changes{1};
+  const bool percent_or_bar = s.ProgressMode == 1 || s.ProgressMode == 2;
+  if (s.ProgressMode == 3 && s.TrackCount <= 26) changes.clear();  // the digits of the last call suffice
+  if (!percent_or_bar) return changes;
+  auto first_reaching = [&](std::int64_t part, std::int64_t whole) {
+    return static_cast<std::int32_t>((part * count + whole - 1) / whole);
+  };
+  for (int percent = 1; percent <= 100; ++percent) changes.push_back(first_reaching(percent, 100));
+  for (int cells = 1; cells <= 70; ++cells) changes.push_back(first_reaching(cells, 70));
+  std::sort(changes.begin(), changes.end());
+  changes.erase(std::unique(changes.begin(), changes.end()), changes.end());
+  return changes;
+}
+
+// What the bulk part of a search needs, built when a poll first finds no key.
+struct Bulk {
+  explicit Bulk(const ProgramState& s)
+      : totals(RowTotals(s)), progress_changes(ProgressChanges(s)),
+        chunk_bits(std::max(s.SelectedCount - kMostChunks, std::min<int>(s.SelectedCount, kOneChunkUpTo))) {}
+
+  static std::vector<std::int64_t> RowTotals(const ProgramState& s) {
+    std::vector<std::int64_t> rows;
+    for (int row = 1; row <= s.SelectedCount; ++row) rows.push_back(RowHundredths(s.WorkTable[static_cast<std::size_t>(row)]));
+    return rows;
+  }
+
+  SubsetTotals totals;
+  std::vector<std::int32_t> progress_changes;
+  int chunk_bits;
+};
+
+// The last combination of the chunk that `first` starts; the combinations
+// 2^n and above (all rows) join the chunk before them.
+std::int32_t ChunkEnd(const ProgramState& s, const Bulk& bulk, std::int32_t first) {
+  const std::int64_t chunk = std::int64_t{1} << bulk.chunk_bits;
+  const std::int64_t end = (first / chunk + 1) * chunk - 1;
+  const std::int64_t all_rows_from = std::int64_t{1} << s.SelectedCount;
+  if (end >= all_rows_from - 1) return s.CombinationCount;
+  return static_cast<std::int32_t>(std::min<std::int64_t>(end, s.CombinationCount));
+}
+
+// Leaves the screen and the indicator's fields as calls for every combination
+// first..last would, and SideOneFlags decoded for `last`.
+void ReplayProgress(Program& program, const Bulk& bulk, std::int32_t first, std::int32_t last) {
+  ProgramState& s = program.state;
+  auto show = [&](std::int32_t combination) {
+    s.Combination = combination;
+    DecodeCombination(program);
+    ShowProgress(program);
+  };
+  const auto& changes = bulk.progress_changes;
+  for (auto at = std::lower_bound(changes.begin(), changes.end(), first); at != changes.end() && *at < last - 1; ++at) {
+    show(*at);
+  }
+  // The two last calls set the fields that hold "previous" values.
+  if (last - 1 >= first) show(last - 1);
+  show(last);
+}
+
+// The best of first..last by the search's rules: the highest rounded seconds
+// strictly below the side wins, and among the combinations that round to
+// them, the lowest; it replaces the best so far only when strictly better.
+void SettleBest(ProgramState& s, const SubsetTotals& totals, std::int32_t first, std::int32_t last) {
+  const auto highest = totals.HighestTotal(first, last, HighestAcceptedTotal(s.TapeSeconds));
+  if (!highest) return;
+  const std::int64_t seconds = RoundedSeconds(*highest);
+  const float shortfall = Shortfall(s.TapeSeconds, seconds);
+  if (!(shortfall < s.BestShortfall)) return;
+  s.BestShortfall = shortfall;
+  s.BestCombination = *totals.LowestCombination(first, last, LowestTotalRoundingTo(seconds), *highest);
+}
+
+void SettleChunk(Program& program, const Bulk& bulk) {
+  ProgramState& s = program.state;
+  const std::int32_t first = s.Combination;
+  const std::int32_t last = ChunkEnd(s, bulk, first);
+  SettleBest(s, bulk.totals, first, last);
+  ReplayProgress(program, bulk, first, last);
+  SumSideOne(program);  // the totals of `last`, as trying it would leave them
+  s.Combination = last + 1;
+}
+
+}  // namespace
+
+void SearchSideOne(Program& program) {
+  ProgramState& s = program.state;
+  std::optional<Bulk> bulk;  // not needed when keys typed ahead cover every combination
+  s.Combination = 1;
+  while (s.Combination <= s.CombinationCount) {
+    const std::string key = program.console.PollKey();
+    if (key == key::kEsc) CancelSearch(program.console);
+    if (!key.empty()) {
+      TryCombination(program);
+      ++s.Combination;
+      continue;
+    }
+    if (!bulk) bulk.emplace(s);
+    SettleChunk(program, *bulk);
+  }
+  program.console.ClearScreen();
+  s.Combination = s.BestCombination;
+  DecodeCombination(program);
+}
+
+void DecodeCombination(Program& program) {
+  ProgramState& s = program.state;
+  std::int32_t remainder = s.Combination;
+  for (int row = s.SelectedCount; row >= 1; --row) {
+    const std::int32_t power = std::int32_t{1} << (row - 1);
+    const bool on_side_one = remainder >= power;
+    s.SideOneFlags[static_cast<std::size_t>(row)] = on_side_one ? 1 : 0;
+    if (on_side_one) remainder -= power;
+  }
+}
 
 }  // namespace dubsort

@@ -1,0 +1,301 @@
+#include "optimise/search.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "console/cp437.h"
+#include "report/report.h"
+#include "support/literal_search.h"
+#include "support/search_setup.h"
+#include "support/test_program.h"
+
+namespace dubsort {
+namespace {
+
+using testing::LiteralSearchSideOne;
+using testing::PrepareSearch;
+using testing::ScreenText;
+using testing::TestProgram;
+using testing::TrackTime;
+
+constexpr char kCell[] = "\xB0";
+
+// Row 20 as code page 437 bytes: the given texts at their columns, blanks
+// elsewhere; later pieces overwrite earlier ones, as on the screen.
+std::string Row(const std::vector<std::pair<int, std::string>>& pieces) {
+  std::string row(80, ' ');
+  for (const auto& [column, text] : pieces) row.replace(static_cast<std::size_t>(column - 1), text.size(), text);
+  return row;
+}
+
+// Such a row as ScreenText shows it.
+std::string RowText(std::string row) {
+  row.erase(row.find_last_not_of(' ') + 1);
+  return Cp437TextToUtf8(row);
+}
+
+// The search's fields, to compare a run with the literal search's.
+void ExpectSameSearchState(const ProgramState& got, const ProgramState& want) {
+  EXPECT_EQ(got.BestCombination, want.BestCombination);
+  EXPECT_EQ(got.BestShortfall, want.BestShortfall);
+  EXPECT_EQ(got.Combination, want.Combination);
+  EXPECT_EQ(got.SideOneFlags, want.SideOneFlags);
+  EXPECT_EQ(got.SideOneSeconds, want.SideOneSeconds);
+  EXPECT_EQ(got.RunningTotal.minutes, want.RunningTotal.minutes);
+  EXPECT_EQ(got.RunningTotal.seconds, want.RunningTotal.seconds);
+  EXPECT_EQ(got.RunningTotal.hundredths, want.RunningTotal.hundredths);
+  EXPECT_EQ(got.RowIndex, want.RowIndex);
+  EXPECT_EQ(got.Percent, want.Percent);
+  EXPECT_EQ(got.PreviousPercent, want.PreviousPercent);
+  EXPECT_EQ(got.BarCells, want.BarCells);
+  EXPECT_EQ(got.PreviousBarCells, want.PreviousBarCells);
+}
+
+// The search and then the report, as the main flow runs them.
+std::string SearchAndReport(TestProgram& t) {
+  EXPECT_EQ(t.RunStep([](Program& p) {
+    SearchSideOne(p);
+    PrintSideReport(p);
+  }), 0);
+  return ScreenText(t.screen());
+}
+
+// Worked example 1: the 10-minute track alone fills the side exactly and is
+// rejected; rows 1 and 2 (8:05.30) win with 115 s to spare.
+TEST(SearchSideOne, WorkedExampleThreeTracksOnTenMinutes) {
+  TestProgram t;
+  PrepareSearch(t.state(), {{4, 5, 50}, {3, 59, 80}, {10, 0, 0}}, 10);
+  EXPECT_EQ(SearchAndReport(t),
+            "\n"
+            "      TRACKS: SIDE ONE\n"
+            " 1  2\n"
+            "Total running time    8:05\n"
+            "\n"
+            "      TRACKS: SIDE TWO\n"
+            " 3\n"
+            "Total running time   10:00");
+  EXPECT_EQ(t.state().BestCombination, 3);
+  EXPECT_EQ(t.state().BestShortfall, 115);
+  EXPECT_EQ(t.state().Combination, 3);
+  EXPECT_EQ(t.state().SideOneFlags, (std::vector<std::int16_t>{0, 1, 1, 0}));
+}
+
+// Worked example 2: 5 and 6 leave the same 60 s as 3 and do not replace it.
+TEST(SearchSideOne, WorkedExampleTieGoesToTheLowestCombination) {
+  TestProgram t;
+  PrepareSearch(t.state(), {{3}, {3}, {3}}, 7);
+  EXPECT_EQ(SearchAndReport(t),
+            "\n"
+            "      TRACKS: SIDE ONE\n"
+            " 1  2\n"
+            "Total running time    6:00\n"
+            "\n"
+            "      TRACKS: SIDE TWO\n"
+            " 3\n"
+            "Total running time    3:00");
+  EXPECT_EQ(t.state().BestCombination, 3);
+  EXPECT_EQ(t.state().BestShortfall, 60);
+}
+
+// Worked example 3: both rows together fill the side exactly and are rejected.
+TEST(SearchSideOne, WorkedExampleExactFillIsRejected) {
+  TestProgram t;
+  PrepareSearch(t.state(), {{5}, {5}}, 10);
+  EXPECT_EQ(SearchAndReport(t),
+            "\n"
+            "      TRACKS: SIDE ONE\n"
+            " 1\n"
+            "Total running time    5:00\n"
+            "\n"
+            "      TRACKS: SIDE TWO\n"
+            " 2\n"
+            "Total running time    5:00");
+  EXPECT_EQ(t.state().BestCombination, 1);
+  EXPECT_EQ(t.state().BestShortfall, 300);
+}
+
+TEST(SearchSideOne, NothingFittingLeavesSideOneEmpty) {
+  TestProgram t;
+  PrepareSearch(t.state(), {{9, 59, 60}, {12}}, 10);  // 9:59.60 rounds to 600 s, not below 600
+  EXPECT_EQ(SearchAndReport(t),
+            "\n"
+            "      TRACKS: SIDE ONE\n"
+            "\n"
+            "Total running time    0:00\n"
+            "\n"
+            "      TRACKS: SIDE TWO\n"
+            " 1  2\n"
+            "Total running time   21:59\n"
+            "\n"
+            "There is not enough tape to record all SIDE TWO tracks.\n"
+            "If you want, you can optimise these tracks by re-running Dubsort with\n"
+            "only these tracks selected.");
+  EXPECT_EQ(t.state().BestCombination, 0);
+  EXPECT_EQ(t.state().BestShortfall, 999999);
+  EXPECT_EQ(t.state().SideOneFlags, (std::vector<std::int16_t>{0, 0, 0}));
+}
+
+// With no row, combination 1 is the empty set: on a side above 0 it is
+// accepted with the whole side to spare, on a side of 0 or less it is not.
+TEST(SearchSideOne, NoRowsTryTheEmptySetOnce) {
+  for (const auto& [tape_minutes, combination, shortfall] :
+       std::vector<std::tuple<float, std::int32_t, float>>{{0, 0, 999999}, {-2, 0, 999999}, {0.5, 1, 30}}) {
+    TestProgram t;
+    PrepareSearch(t.state(), {}, tape_minutes);
+    ASSERT_EQ(t.RunStep(SearchSideOne), -1);
+    EXPECT_EQ(t.state().BestCombination, combination) << tape_minutes;
+    EXPECT_EQ(t.state().BestShortfall, shortfall) << tape_minutes;
+    EXPECT_EQ(t.front_end.polls(), 1u);
+  }
+}
+
+TEST(SearchSideOne, ClearsTheScreenAndLeavesStateAsTheLiteralSearch) {
+  const std::vector<TrackTime> tracks = {{4, 5, 50}, {3, 59, 80}, {10, 0, 0}, {0, 0, 0}, {7, 7, 7}};
+  for (float mode : {0.0f, 1.0f, 2.0f, 3.0f, 2.5f}) {
+    TestProgram product;
+    TestProgram literal;
+    PrepareSearch(product.state(), tracks, 12, mode);
+    PrepareSearch(literal.state(), tracks, 12, mode);
+    product.console.PrintText("Optimising ...");
+    ASSERT_EQ(product.RunStep(SearchSideOne), -1);
+    ASSERT_EQ(literal.RunStep(LiteralSearchSideOne), -1);
+    SCOPED_TRACE(mode);
+    ExpectSameSearchState(product.state(), literal.state());
+    EXPECT_EQ(ScreenText(product.screen()), "");
+    EXPECT_EQ(product.screen().cursor_row(), 1);
+    EXPECT_EQ(product.screen().cursor_column(), 1);
+  }
+}
+
+// ESC typed ahead after k other keys: each poll takes one key, so the search
+// cancels at combination k + 1 with row 20 as combination k left it.
+TEST(SearchSideOne, EscTypedAheadCancelsAtItsCombination) {
+  const std::vector<TrackTime> tracks = {{4, 5, 50}, {3, 59, 80}, {10, 0, 0}};
+  for (float mode : {1.0f, 2.0f, 3.0f}) {
+    for (std::int32_t k = 0; k <= 7; ++k) {
+      const std::string keys = std::string(static_cast<std::size_t>(k), 'x') + "\x1b";
+      TestProgram product(keys);
+      TestProgram literal(keys);
+      PrepareSearch(product.state(), tracks, 10, mode);
+      PrepareSearch(literal.state(), tracks, 10, mode);
+      SCOPED_TRACE("mode " + std::to_string(mode) + ", k " + std::to_string(k));
+      ASSERT_EQ(product.RunStep(SearchSideOne), 0);
+      ASSERT_EQ(literal.RunStep(LiteralSearchSideOne), 0);
+      EXPECT_EQ(product.front_end.polls(), static_cast<std::size_t>(k + 1));
+      EXPECT_EQ(product.state().Combination, k + 1);
+      EXPECT_EQ(product.screen(), literal.screen());
+      ExpectSameSearchState(product.state(), literal.state());
+    }
+  }
+}
+
+TEST(SearchSideOne, EscAfterThreeKeysShowsTheBarOfCombinationThree) {
+  TestProgram t("x x\x1b");
+  PrepareSearch(t.state(), {{4, 5, 50}, {3, 59, 80}, {10, 0, 0}}, 10);
+  t.console.PrintText("Optimising  3  tracks for a  10  minute recording... please wait");
+  t.console.PrintText("");
+  ASSERT_EQ(t.RunStep(SearchSideOne), 0);
+  EXPECT_EQ(t.state().Combination, 4);
+  EXPECT_EQ(ScreenText(t.screen()),
+            "Optimising  3  tracks for a  10  minute recording... please wait" + std::string(19, '\n') +
+                RowText(Row({{2, "0%"}, {13, kCell}, {22, kCell}, {31, kCell}, {36, " 37 %"}, {77, "100%"}})) +
+                "\n"
+                "\n"
+                "Cancelled: Program was aborted by the user.");
+}
+
+TEST(SearchSideOne, EscAfterSixtyThreeKeysShowsTheGapsOfSixtyFourCombinations) {
+  TestProgram t(std::string(63, ' ') + "\x1b");
+  PrepareSearch(t.state(), std::vector<TrackTime>(6, {1}), 10);
+  ASSERT_EQ(t.RunStep(SearchSideOne), 0);
+  std::vector<std::pair<int, std::string>> pieces = {{2, "0%"}, {77, "100%"}};
+  for (int cells = 1; cells <= 68; ++cells) {  // combination 63 has 68 cells
+    if (cells != 11 && cells != 23 && cells != 34 && cells != 46 && cells != 58) pieces.push_back({cells + 5, kCell});
+  }
+  pieces.push_back({36, " 98 %"});
+  EXPECT_EQ(t.screen().RowBytes(20), Row(pieces));
+}
+
+TEST(SearchSideOne, KeysOtherThanEscAreSwallowedOnePerCombination) {
+  const std::vector<TrackTime> tracks = {{4, 5, 50}, {3, 59, 80}, {10, 0, 0}, {1, 2, 3}};
+  for (std::size_t k : {1u, 5u, 15u, 16u, 17u, 40u}) {
+    TestProgram product(std::string(k, 'q'));
+    TestProgram literal(std::string(k, 'q'));
+    PrepareSearch(product.state(), tracks, 11);
+    PrepareSearch(literal.state(), tracks, 11);
+    ASSERT_EQ(product.RunStep(SearchSideOne), -1);
+    ASSERT_EQ(literal.RunStep(LiteralSearchSideOne), -1);
+    ExpectSameSearchState(product.state(), literal.state());
+    EXPECT_EQ(product.front_end.keys_waiting(), k > 16 ? k - 16 : 0) << k;
+  }
+}
+
+// Mode 3 on a disc of 27 tracks: the notice and the two labels at combination
+// 1, and nothing after that however long the search runs.
+TEST(SearchSideOne, ModeThreeWithTwentySevenTracksShowsOnlyTheNotice) {
+  std::vector<TrackTime> tracks;
+  for (int i = 0; i < 27; ++i) tracks.push_back({static_cast<float>(i % 5), static_cast<float>(7 * i % 60), 50});
+  TestProgram t;
+  PrepareSearch(t.state(), tracks, 40, 3);
+  t.console.PrintText("Optimising  27  tracks for a  40  minute recording... please wait");
+  t.console.PrintText("");
+  // The screen as the last poll sees it, 2^21 combinations before the end.
+  Screen before_clear;
+  struct Capture : FrontEnd {
+    Screen* seen;
+    std::string PollKey(const Screen& screen) override {
+      *seen = screen;
+      return {};
+    }
+    std::optional<std::string> WaitKey(const Screen&) override { return std::nullopt; }
+    void Finish(const Screen&, int) override {}
+  } capture;
+  capture.seen = &before_clear;
+  Console console(capture);
+  Program program{t.state(), console, t.files, {}};
+  console.screen() = t.screen();
+  SearchSideOne(program);
+  EXPECT_EQ(ScreenText(before_clear),
+            "Optimising  27  tracks for a  40  minute recording... please wait\n"
+            "\n"
+            "\n"
+            "Can't use alternate display--Too many tracks.\n" +
+                std::string(15, '\n') + " 0%" + std::string(73, ' ') + "100%");
+  EXPECT_EQ(program.state.Percent, 0);
+  EXPECT_EQ(program.state.BarCells, 0);
+  EXPECT_EQ(program.state.Combination, program.state.BestCombination);
+}
+
+TEST(DecodeCombination, GivesTheBinaryDigitsRowOneLowest) {
+  TestProgram t;
+  PrepareSearch(t.state(), std::vector<TrackTime>(4, {1}), 10);
+  t.state().SideOneFlags = {7, 1, 1, 1, 1};
+  const std::vector<std::pair<std::int32_t, std::vector<std::int16_t>>> cases = {
+      {0, {7, 0, 0, 0, 0}},  {1, {7, 1, 0, 0, 0}},  {2, {7, 0, 1, 0, 0}},  {5, {7, 1, 0, 1, 0}},
+      {8, {7, 0, 0, 0, 1}},  {15, {7, 1, 1, 1, 1}}, {16, {7, 1, 1, 1, 1}},  // 2^n: every row, entry 0 untouched
+  };
+  for (const auto& [combination, flags] : cases) {
+    t.state().Combination = combination;
+    DecodeCombination(t.program);
+    EXPECT_EQ(t.state().SideOneFlags, flags) << combination;
+  }
+}
+
+TEST(DecodeCombination, ThirtyRowsAboveTwoToTheTwentyFourAreExact) {
+  TestProgram t;
+  PrepareSearch(t.state(), std::vector<TrackTime>(30, {1}), 10);
+  t.state().Combination = (1 << 29) + (1 << 24) + 1;
+  DecodeCombination(t.program);
+  for (int row = 1; row <= 30; ++row) {
+    EXPECT_EQ(t.state().SideOneFlags[static_cast<std::size_t>(row)], row == 1 || row == 25 || row == 30 ? 1 : 0)
+        << row;
+  }
+}
+
+}  // namespace
+}  // namespace dubsort

@@ -1,0 +1,132 @@
+#include "support/literal_search.h"
+
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "console/keys.h"
+#include "optimise/progress.h"
+
+namespace dubsort::testing {
+namespace {
+
+void DecodeLiterally(ProgramState& s) {
+  std::int32_t remainder = s.Combination;
+  for (int row = s.SelectedCount; row >= 1; --row) {
+    const std::int32_t power = std::int32_t{1} << (row - 1);
+    if (remainder >= power) {
+      s.SideOneFlags[static_cast<std::size_t>(row)] = 1;
+      remainder -= power;
+    } else {
+      s.SideOneFlags[static_cast<std::size_t>(row)] = 0;
+    }
+  }
+}
+
+void ShowProgressLiterally(Program& program) {
+  const float mode = program.state.ProgressMode;
+  if (mode == 3) ShowTrackProgress(program);
+  if (mode == 2) ShowBarProgress(program);
+  if (mode == 1) ShowPercentProgress(program);
+}
+
+std::int32_t RoundedSeconds(const TimeTriple& total) {
+  return static_cast<std::int32_t>(std::nearbyint(static_cast<double>(total.minutes) * 60 + total.seconds +
+                                                  static_cast<double>(total.hundredths) / 100));
+}
+
+std::int64_t RoundedSeconds(std::int64_t hundredths) {
+  return static_cast<std::int64_t>(std::nearbyint(static_cast<double>(hundredths) / 100));
+}
+
+}  // namespace
+
+void LiteralSearchSideOne(Program& program) {
+  ProgramState& s = program.state;
+  Console& con = program.console;
+  s.Combination = 1;
+  while (s.Combination <= s.CombinationCount) {
+    if (con.PollKey() == key::kEsc) {
+      con.PrintText("");
+      con.PrintText("Cancelled: Program was aborted by the user.");
+      EndProgram(0);
+    }
+    DecodeLiterally(s);
+    ShowProgressLiterally(program);
+    s.RunningTotal = {};
+    for (s.RowIndex = 1; s.RowIndex <= s.SelectedCount; s.RowIndex = s.RowIndex + 1) {
+      const auto row = static_cast<std::size_t>(s.RowIndex);
+      if (s.SideOneFlags[row] == 1) {
+        s.RunningTotal.minutes += s.WorkTable[row][1];
+        s.RunningTotal.seconds += s.WorkTable[row][2];
+        s.RunningTotal.hundredths += s.WorkTable[row][3];
+      }
+    }
+    s.SideOneSeconds = RoundedSeconds(s.RunningTotal);
+    if (static_cast<double>(s.SideOneSeconds) < static_cast<double>(s.TapeSeconds)) {
+      const auto shortfall = static_cast<float>(static_cast<double>(s.TapeSeconds) - s.SideOneSeconds);
+      if (shortfall < s.BestShortfall) {
+        s.BestShortfall = shortfall;
+        s.BestCombination = s.Combination;
+      }
+    }
+    s.Combination = s.Combination + 1;
+  }
+  con.ClearScreen();
+  s.Combination = s.BestCombination;
+  DecodeLiterally(s);
+}
+
+SearchOutcome EnumerateInOrder(const ProgramState& s) {
+  const int n = s.SelectedCount;
+  const double tape = s.TapeSeconds;
+  // step[t]: what the total gains from combination c - 1 to c when c has t
+  // trailing zero bits: row t + 1 joins and rows 1..t leave.
+  std::vector<std::int64_t> step(static_cast<std::size_t>(n) + 1);
+  std::int64_t all_rows = 0;
+  for (int row = 1; row <= n; ++row) {
+    const WorkRow& track = s.WorkTable[static_cast<std::size_t>(row)];
+    const auto hundredths = static_cast<std::int64_t>(track[1]) * 6000 + static_cast<std::int64_t>(track[2]) * 100 +
+                            static_cast<std::int64_t>(track[3]);
+    step[static_cast<std::size_t>(row - 1)] = hundredths - all_rows;
+    all_rows += hundredths;
+  }
+
+  SearchOutcome best{0, s.BestShortfall};
+  auto try_total = [&](std::int64_t total, std::int32_t combination) {
+    const std::int64_t seconds = RoundedSeconds(total);
+    if (!(static_cast<double>(seconds) < tape)) return false;
+    const auto shortfall = static_cast<float>(tape - static_cast<double>(seconds));
+    if (!(shortfall < best.best_shortfall)) return false;
+    best = {combination, shortfall};
+    return true;
+  };
+
+  // Only totals whose rounded seconds are below the side are accepted, and
+  // only totals rounding above the best so far can beat it; both limits are
+  // found with the rounding itself, one hundredth at a time.
+  double below = std::ceil(tape) - 1;
+  below = std::fmax(std::fmin(below, 1e15), -1e15);
+  std::int64_t highest_accepted = static_cast<std::int64_t>(below) * 100 + 60;
+  while (RoundedSeconds(highest_accepted) > static_cast<std::int64_t>(below)) --highest_accepted;
+  std::int64_t lowest_better = std::numeric_limits<std::int64_t>::min();
+
+  std::int64_t total = 0;
+  const std::int32_t all_rows_from = std::int32_t{1} << n;
+  for (std::int32_t c = 1; c < all_rows_from; ++c) {
+    total += step[static_cast<std::size_t>(std::countr_zero(static_cast<std::uint32_t>(c)))];
+    if (total > highest_accepted || total < lowest_better) continue;
+    if (try_total(total, c)) {
+      const std::int64_t seconds = RoundedSeconds(total);
+      lowest_better = seconds * 100 + 40;
+      while (RoundedSeconds(lowest_better) <= seconds) ++lowest_better;
+    }
+  }
+  for (std::int32_t c = all_rows_from; c <= s.CombinationCount; ++c) try_total(all_rows, c);
+  return best;
+}
+
+}  // namespace dubsort::testing

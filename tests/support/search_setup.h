@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "app/program_state.h"
+
+namespace dubsort::testing {
+
+// One marked track as a WorkTable row: minutes, seconds, hundredths and its
+// CD track number (0 gives the row's own number).
+struct TrackTime {
+  float minutes = 0;
+  float seconds = 0;
+  float hundredths = 0;
+  float number = 0;
+};
+
+// The state as the main flow leaves it right before the search: the marked
+// tracks in WorkTable rows 1..n, SideOneFlags created, CombinationCount 2^n,
+// BestShortfall at its start value, TapeSeconds from the tape minutes.
+inline void PrepareSearch(ProgramState& s, const std::vector<TrackTime>& tracks, float tape_minutes,
+                          float progress_mode = 2) {
+  s.ProgressMode = progress_mode;
+  s.BestShortfall = 999999;
+  s.TapeMinutes = tape_minutes;
+  s.TapeSeconds = static_cast<float>(static_cast<double>(tape_minutes) * 60);
+  s.SelectedCount = static_cast<std::int16_t>(tracks.size());
+  if (s.TrackCount < s.SelectedCount) s.TrackCount = s.SelectedCount;
+  s.WorkTable.assign(100, WorkRow{});
+  for (std::size_t row = 1; row <= tracks.size(); ++row) {
+    const TrackTime& track = tracks[row - 1];
+    s.WorkTable[row] = {0, track.minutes, track.seconds, track.hundredths,
+                        track.number != 0 ? track.number : static_cast<float>(row)};
+  }
+  s.SideOneFlags.assign(tracks.size() + 1, 0);
+  s.CombinationCount = std::int32_t{1} << tracks.size();
+}
+
+}  // namespace dubsort::testing
