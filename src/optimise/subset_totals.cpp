@@ -9,9 +9,11 @@
 namespace dubsort {
 namespace {
 
-// A little more than half the rows in the low half: building the sorted low
-// half costs 2^k, the binary searches 2^(n-k) x k, and this balances the two.
-int LowRowsFor(int rows) { return std::min(rows, (rows + 2) / 2); }
+// Half the rows in the low half. Building the sorted low half (2^k entries,
+// with its allocations) costs more per entry than the 2^(n-k) binary searches
+// of k steps, so a larger low half does not pay: 30 rows take about a
+// millisecond with k = 15 and twice that with k = 16.
+int LowRowsFor(int rows) { return rows / 2; }
 
 // The total of every combination of `rows`, indexed by combination.
 std::vector<std::int64_t> TotalsByIndex(std::span<const std::int64_t> rows) {
@@ -31,16 +33,17 @@ struct LowHalf {
 // Each row doubles the list by a merge of the list with itself plus the row;
 // std::merge keeps the first list's entries (the lower indices) first on ties.
 std::vector<LowHalf> SortedByTotal(std::span<const std::int64_t> rows) {
-  std::vector<LowHalf> sorted{{0, 0}};
-  std::vector<LowHalf> with_row;
-  std::vector<LowHalf> merged;
-  for (std::size_t r = 0; r < rows.size(); ++r) {
-    with_row.resize(sorted.size());
-    for (std::size_t i = 0; i < sorted.size(); ++i) {
+  const std::size_t size = std::size_t{1} << rows.size();
+  std::vector<LowHalf> sorted(size);
+  std::vector<LowHalf> with_row(size / 2 + 1);
+  std::vector<LowHalf> merged(size);
+  sorted[0] = {0, 0};
+  for (std::size_t r = 0, length = 1; r < rows.size(); ++r, length *= 2) {
+    for (std::size_t i = 0; i < length; ++i) {
       with_row[i] = {sorted[i].total + rows[r], sorted[i].low | (std::int32_t{1} << r)};
     }
-    merged.resize(2 * sorted.size());
-    std::merge(sorted.begin(), sorted.end(), with_row.begin(), with_row.end(), merged.begin(),
+    std::merge(sorted.begin(), sorted.begin() + static_cast<std::ptrdiff_t>(length), with_row.begin(),
+               with_row.begin() + static_cast<std::ptrdiff_t>(length), merged.begin(),
                [](const LowHalf& a, const LowHalf& b) { return a.total < b.total; });
     sorted.swap(merged);
   }
