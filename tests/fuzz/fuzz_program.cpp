@@ -11,6 +11,8 @@
 // command line; the rest is typed ahead as keys.
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -112,6 +114,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(!returned);
   FUZZ_CHECK(status == 0 || status == 1);
   CheckInvariants(run.screen(), run.state());
+  // FUZZ_SHOW=1 prints the final screen, for looking into a finding.
+  static const bool show = std::getenv("FUZZ_SHOW") != nullptr;
+  if (show) {
+    std::fprintf(stderr, "status %d, command line \"%s\"\n%s\n", status, command_line.c_str(),
+                 dubsort::testing::ScreenText(run.screen()).c_str());
+  }
   if (status == 1) {
     FUZZ_CHECK(ScreenShows(run.screen(), "Input past end of file") ||
                ScreenShows(run.screen(), "Hit any key to return to system"));
