@@ -3,7 +3,8 @@
 // or 1, and on every wait for a key and at the end: row 25 was never written,
 // the cursor stands on the screen (rows 1-24, columns 1-80 or the pending
 // wrap), and the state keeps its limits (TrackCount at most 99, at most 30
-// once the selection list exists, SelectedCount within 0..TrackCount).
+// once the selection list exists, SelectedCount within 0..TrackCount); and
+// the final screen shows the last output of the end that was taken.
 //
 // Input: byte 0 gives the number of track files, byte 1 the drive letter
 // they are on, byte 2 the failure of the first missing one; three bytes per
@@ -120,9 +121,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::fprintf(stderr, "status %d, command line \"%s\"\n%s\n", status, command_line.c_str(),
                  dubsort::testing::ScreenText(run.screen()).c_str());
   }
+  // Every end shows what it ends with.
+  const Screen& screen = run.screen();
   if (status == 1) {
-    FUZZ_CHECK(ScreenShows(run.screen(), "Input past end of file") ||
-               ScreenShows(run.screen(), "Hit any key to return to system"));
+    FUZZ_CHECK(ScreenShows(screen, "Input past end of file") || ScreenShows(screen, "Hit any key to return to system"));
+  } else {
+    FUZZ_CHECK(ScreenShows(screen, "--Command-line options--") ||
+               ScreenShows(screen, "Enter tracks manually (Y/N)?") ||
+               ScreenShows(screen, "Sorry, process is limited to 30 tracks.") ||
+               ScreenShows(screen, "Please select the tracks you wish to include on your recording...") ||
+               ScreenShows(screen, "All tracks will fit on SIDE ONE. No optimisation necessary.") ||
+               ScreenShows(screen, "Cancelled: Program was aborted by the user.") ||
+               ScreenShows(screen, "TRACKS: SIDE TWO"));
   }
   return 0;
 }
