@@ -382,9 +382,7 @@ TEST(FolderDrive, DriveDOnAMachineWithoutACdDriveIsNotFound) {
 // ---- The demo disc ----
 
 TEST(DemoDisc, HoldsTwelveTracksOfAnAlbum) {
-  // The source tree from CTest, or else from where this file was compiled.
-  const char* source = std::getenv("DUBSORT_SOURCE_DIR");
-  const fs::path root = source ? fs::path(source) : fs::path(__FILE__).parent_path().parent_path().parent_path();
+  const fs::path root = DUBSORT_SOURCE_DIR;
   const std::string folder = (root / "examples" / "demo-disc").string();
   ASSERT_TRUE(fs::is_directory(folder)) << folder;
 

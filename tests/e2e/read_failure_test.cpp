@@ -276,8 +276,7 @@ TEST(ReadFailureBatchRun, TheInjectedFailureHitsOnlyTheTrackFile) {
 // Not a failure: the demo disc, mapped as drive D, read up to its end and
 // shown on the selection screen (left with ESC).
 TEST(DemoDiscBatchRun, AnsweredDAndATapeLengthListsItsTracks) {
-  const char* source = std::getenv("DUBSORT_SOURCE_DIR");
-  const fs::path root = source ? fs::path(source) : fs::path(__FILE__).parent_path().parent_path().parent_path();
+  const fs::path root = DUBSORT_SOURCE_DIR;
   const Outcome run = RunBatch("D\r30\r\x1b", {"DUBSORT_DRIVE_D=" + (root / "examples" / "demo-disc").string()});
   EXPECT_EQ(run.status, 0);
   const char* rows[] = {"Track  1    3:42   Y", "Track  2    4:17   Y", "Track  3    5:03   Y", "Track  4    3:28   Y",
