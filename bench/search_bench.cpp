@@ -3,7 +3,7 @@
 // (every combination in order, float sums over the rows); and a whole run of
 // 30 typed tracks in-process, from the first answer to the report.
 //
-//   build/bench/search_bench --benchmark_min_time=1s
+//   build/bench/search_bench --benchmark_min_time=1
 
 #include <benchmark/benchmark.h>
 

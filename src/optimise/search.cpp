@@ -27,9 +27,10 @@ namespace {
 constexpr double kHundredthsPerMinute = 6000;
 constexpr double kHundredthsPerSecond = 100;
 
-// A chunk of at most 2^20 combinations takes well under a millisecond, and a
-// 30-track search is cut into 64 chunks, so a key pressed in a terminal is
-// seen at once while the polls cost nothing worth measuring.
+// A search is cut into at most 64 chunks, none smaller than 2^20 combinations
+// (so up to 20 rows it is one chunk). Every chunk takes well under a
+// millisecond, so a key pressed in a terminal is seen at once, and 64 polls
+// cost nothing worth measuring.
 constexpr int kMostChunks = 6;
 constexpr int kOneChunkUpTo = 20;
 
@@ -168,11 +169,11 @@ void ReplayProgress(Program& program, const Bulk& bulk, std::int32_t first, std:
     ShowProgress(program);
   };
   const auto& changes = bulk.progress_changes;
-  for (auto at = std::lower_bound(changes.begin(), changes.end(), first); at != changes.end() && *at < last - 1; ++at) {
+  for (auto at = std::lower_bound(changes.begin(), changes.end(), first); at != changes.end() && *at < last; ++at) {
     show(*at);
   }
-  // The two last calls set the fields that hold "previous" values.
-  if (last - 1 >= first) show(last - 1);
+  // The call for `last` finds the fields as the call for last - 1 would have
+  // left them, since nothing changed after the last call replayed.
   show(last);
 }
 

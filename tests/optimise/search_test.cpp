@@ -271,6 +271,42 @@ TEST(SearchSideOne, ModeThreeWithTwentySevenTracksShowsOnlyTheNotice) {
   EXPECT_EQ(program.state.Combination, program.state.BestCombination);
 }
 
+// Regression: each of these once went wrong in a fast search that worked in
+// whole hundredths instead of trying each combination's rounded seconds.
+TEST(SearchSideOne, RoundedSecondsDecideAcceptanceAndTies) {
+  struct Case {
+    const char* what;
+    std::vector<TrackTime> tracks;
+    float tape_seconds;
+    std::int32_t combination;
+    float shortfall;
+  };
+  const std::vector<Case> cases = {
+      {"1348.55 and 1349.45 both round to 1349: the lower combination wins, not the larger total",
+       {{22, 28, 55}, {22, 29, 45}}, 1350, 1, 1},
+      {"1350.40 rounds to 1350, below a side of 1350.25", {{22, 30, 40}}, 1350.25f, 1, 0.25f},
+      {"1350.50 rounds to 1350 (even), below a side of 1350.25", {{22, 30, 50}}, 1350.25f, 1, 0.25f},
+      {"1351.50 rounds to 1352 (even), not below a side of 1351.75", {{22, 31, 50}, {1}}, 1351.75f, 2, 1291.75f},
+      {"1351.49 rounds to 1351, below a side of 1351.75", {{22, 31, 49}}, 1351.75f, 1, 0.75f},
+      {"9:59.60 rounds to 600, not below 600", {{9, 59, 60}, {9, 59, 49}}, 600, 2, 1},
+      {"shortfalls of 999999 or more are never accepted", {{0, 1}, {0, 2}}, 1000001, 3, 999998},
+      {"tracks of length 0 make many equal totals; the first wins", {{0}, {0}, {5}, {0}}, 60, 1, 60},
+  };
+  for (const Case& c : cases) {
+    TestProgram product;
+    TestProgram literal;
+    PrepareSearch(product.state(), c.tracks, 0);
+    PrepareSearch(literal.state(), c.tracks, 0);
+    product.state().TapeSeconds = literal.state().TapeSeconds = c.tape_seconds;
+    ASSERT_EQ(product.RunStep(SearchSideOne), -1);
+    ASSERT_EQ(literal.RunStep(LiteralSearchSideOne), -1);
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(product.state().BestCombination, c.combination);
+    EXPECT_EQ(product.state().BestShortfall, c.shortfall);
+    ExpectSameSearchState(product.state(), literal.state());
+  }
+}
+
 TEST(DecodeCombination, GivesTheBinaryDigitsRowOneLowest) {
   TestProgram t;
   PrepareSearch(t.state(), std::vector<TrackTime>(4, {1}), 10);
