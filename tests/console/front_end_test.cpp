@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -136,7 +135,16 @@ TEST(DumpTest, AnsiRowsStartAndEndWithAReset) {
 
 TEST(DumpTest, AnsiWithoutItsSequencesIsThePlainDump) {
   const std::string ansi = DumpScreen(SampleScreen(), true);
-  EXPECT_EQ(std::regex_replace(ansi, std::regex("\x1b\\[[0-9;]*m"), ""), DumpScreen(SampleScreen(), false));
+  std::string plain;
+  for (std::size_t i = 0; i < ansi.size(); ++i) {
+    if (ansi[i] == '\x1b') {
+      i = ansi.find('m', i);
+      ASSERT_NE(i, std::string::npos);
+      continue;
+    }
+    plain += ansi[i];
+  }
+  EXPECT_EQ(plain, DumpScreen(SampleScreen(), false));
 }
 
 TEST(DumpTest, EmptyScreenGivesNothing) {

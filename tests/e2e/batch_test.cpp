@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
 #include <string>
 
 #include "process.h"
@@ -103,7 +102,7 @@ TEST_F(BatchRunTest, AnsiDumpCarriesTheColours) {
     }
     start = end + 1;
   }
-  EXPECT_EQ(std::regex_replace(ansi.out, std::regex("\x1b\\[[0-9;]*m"), ""), plain.out);
+  EXPECT_EQ(StripSgr(ansi.out), plain.out);
 }
 
 TEST_F(BatchRunTest, OnlyAnsiChangesTheDump) {

@@ -108,6 +108,42 @@ inline RunResult RunProcess(const std::vector<std::string>& argv, const std::str
   return result;
 }
 
+// `text` without its SGR sequences (ESC [ digits and semicolons m).
+inline std::string StripSgr(const std::string& text) {
+  std::string plain;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\x1b' && i + 1 < text.size() && text[i + 1] == '[') {
+      std::size_t end = i + 2;
+      while (end < text.size() && ((text[end] >= '0' && text[end] <= '9') || text[end] == ';')) ++end;
+      if (end < text.size() && text[end] == 'm') {
+        i = end;
+        continue;
+      }
+    }
+    plain += text[i];
+  }
+  return plain;
+}
+
+// The parameters of every SGR sequence in `text`, in order, each with the
+// offset just past its sequence.
+inline std::vector<std::pair<std::size_t, std::vector<int>>> SgrParameters(const std::string& text) {
+  std::vector<std::pair<std::size_t, std::vector<int>>> all;
+  for (std::size_t i = text.find("\x1b["); i != std::string::npos; i = text.find("\x1b[", i + 1)) {
+    std::vector<int> parameters(1, 0);
+    std::size_t end = i + 2;
+    for (; end < text.size() && ((text[end] >= '0' && text[end] <= '9') || text[end] == ';'); ++end) {
+      if (text[end] == ';') {
+        parameters.push_back(0);
+      } else {
+        parameters.back() = parameters.back() * 10 + (text[end] - '0');
+      }
+    }
+    if (end < text.size() && text[end] == 'm') all.emplace_back(end + 1, parameters);
+  }
+  return all;
+}
+
 // The program under test, from DUBSORT_BINARY (set by CTest); empty when unset.
 inline std::string BinaryPath() {
   const char* path = std::getenv("DUBSORT_BINARY");

@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -80,8 +79,14 @@ class TmuxPane {
     std::vector<std::string> command = {"capture-pane", "-p", "-J"};
     if (colours) command.push_back("-e");
     // The program writes every cell, blanks included, and tmux keeps them.
-    std::string text = std::regex_replace(Tmux(command).out, std::regex(" +\n"), "\n");
-    while (!text.empty() && text.back() == '\n') text.pop_back();
+    std::string text;
+    for (char c : Tmux(command).out) {
+      if (c == '\n') {
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+      }
+      text += c;
+    }
+    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
     return text;
   }
 
@@ -198,7 +203,15 @@ TEST_F(TerminalRunTest, CtrlCAtTheFirstQuestionInColour) {
   ASSERT_TRUE(pane_.RunInScript(BinaryPath()));
   ASSERT_TRUE(pane_.WaitForPane(kBanner + "Your CD drive letter?", true)) << pane_.Pane();
   // "Dubsort" in bright white, the rest in the normal light grey.
-  EXPECT_TRUE(std::regex_search(pane_.Pane(true), std::regex("\x1b\\[([0-9;]*;)?97[;m](\x1b\\[[0-9;]*m|[0-9;]*m)*Dubsort"))) << pane_.Pane(true);
+  const std::string coloured = pane_.Pane(true);
+  const std::size_t name = coloured.find("Dubsort");
+  bool bright_white = false;
+  for (const auto& [after, parameters] : SgrParameters(coloured)) {
+    if (after <= name && std::count(parameters.begin(), parameters.end(), 97) > 0) bright_white = true;
+    if (after <= name && std::count(parameters.begin(), parameters.end(), 37) > 0) bright_white = false;
+  }
+  EXPECT_TRUE(bright_white) << coloured;
+  EXPECT_NE(coloured.find("\x1b[37m - audio CD"), std::string::npos) << coloured;
   pane_.Keys({"C-c"});
   ASSERT_TRUE(pane_.WaitForEnd());
   EXPECT_EQ(pane_.File("status"), "130");
@@ -210,7 +223,9 @@ TEST_F(TerminalRunTest, NoColorSendsNoColour) {
   ASSERT_TRUE(pane_.RunInScript(BinaryPath(), 80, 25, "export NO_COLOR=1"));
   ASSERT_TRUE(pane_.WaitForPane("Your CD drive letter?")) << pane_.Pane();
   const std::string coloured = pane_.Pane(true);
-  EXPECT_FALSE(std::regex_search(coloured, std::regex("\x1b\\[[0-9;]*(3[0-7]|4[0-7]|9[0-7])[;m]"))) << coloured;
+  for (const auto& [after, parameters] : SgrParameters(coloured)) {
+    for (int p : parameters) EXPECT_FALSE((p >= 30 && p <= 37) || (p >= 40 && p <= 47) || (p >= 90 && p <= 97)) << p;
+  }
   EXPECT_EQ(pane_.Pane(), kBanner + "Your CD drive letter?");
   pane_.Keys({"C-c"});
   ASSERT_TRUE(pane_.WaitForEnd());
