@@ -2,6 +2,7 @@
 // with send-keys, the pane read with capture-pane, and the terminal's state
 // compared before and after.
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -263,6 +264,30 @@ TEST_F(TerminalRunTest, ResizedWhileWaiting) {
   ASSERT_TRUE(pane_.WaitForEnd());
   EXPECT_EQ(pane_.File("status"), "130");
   ExpectTerminalGivenBack(8);
+}
+
+// The other signals that end a program give the terminal back the same way,
+// and end it as their default action would (status 128 + the signal).
+TEST_F(TerminalRunTest, EndingSignalsGiveTheTerminalBack) {
+  for (const int sig : {SIGTERM, SIGHUP, SIGQUIT}) {
+    TmuxPane pane;
+    ASSERT_TRUE(pane.RunInScript("ulimit -c 0; " + BinaryPath()));
+    ASSERT_TRUE(pane.WaitForPane("Your CD drive letter?")) << pane.Pane();
+    // The pane runs the script, whose one child is the program.
+    const std::string script_pid = pane.Display("#{pane_pid}");
+    std::ifstream children("/proc/" + script_pid + "/task/" + script_pid + "/children");
+    pid_t program = 0;
+    ASSERT_TRUE(children >> program) << "no child of the pane's script";
+    ASSERT_EQ(kill(program, sig), 0);
+    ASSERT_TRUE(pane.WaitForEnd());
+    EXPECT_EQ(pane.File("status"), std::to_string(128 + sig)) << "signal " << sig;
+    EXPECT_EQ(pane.File("after"), pane.File("before")) << "signal " << sig;
+    EXPECT_EQ(pane.Display("#{cursor_flag} #{wrap_flag} #{alternate_on}"), "1 1 0") << "signal " << sig;
+    // The shell's note of the signal ("Terminated") follows on the row below.
+    const std::string text = pane.Pane();
+    EXPECT_TRUE(text.starts_with(kBanner + "Your CD drive letter?\n")) << text;
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 5) << text;
+  }
 }
 
 TEST_F(TerminalRunTest, ASmallTerminalIsRefusedUntouched) {
