@@ -113,18 +113,23 @@ void TryCombination(Program& program) {
   }
 }
 
-// Combinations where a percent or bar indicator draws something: the first,
-// and the first of each new percentage and bar length. Between them a call
-// draws nothing and leaves its fields as the call before it would have.
+// The combinations at which the indicator draws something, apart from the
+// chunk ends that are replayed anyway. For percent and bar: the first, and
+// the first of each new percentage and bar length; between them a call draws
+// nothing and leaves its fields as the call before it would have.
 std::vector<std::int32_t> ProgressChanges(const ProgramState& s) {
+  if (s.ProgressMode == 3) {
+    // Beyond 26 tracks only the first call draws; otherwise the screen keeps
+    // nothing but the digits of the last call.
+    if (s.TrackCount > 26) return {1};
+    return {};
+  }
+  if (s.ProgressMode != 1 && s.ProgressMode != 2) return {};
   const std::int64_t count = s.CombinationCount;
-  std::vector<std::int32_t> changes{1};
-  const bool percent_or_bar = s.ProgressMode == 1 || s.ProgressMode == 2;
-  if (s.ProgressMode == 3 && s.TrackCount <= 26) changes.clear();  // the digits of the last call suffice
-  if (!percent_or_bar) return changes;
   auto first_reaching = [&](std::int64_t part, std::int64_t whole) {
     return static_cast<std::int32_t>((part * count + whole - 1) / whole);
   };
+  std::vector<std::int32_t> changes{1};
   for (int percent = 1; percent <= 100; ++percent) changes.push_back(first_reaching(percent, 100));
   for (int cells = 1; cells <= 70; ++cells) changes.push_back(first_reaching(cells, 70));
   std::sort(changes.begin(), changes.end());
@@ -140,7 +145,9 @@ struct Bulk {
 
   static std::vector<std::int64_t> RowTotals(const ProgramState& s) {
     std::vector<std::int64_t> rows;
-    for (int row = 1; row <= s.SelectedCount; ++row) rows.push_back(RowHundredths(s.WorkTable[static_cast<std::size_t>(row)]));
+    for (int row = 1; row <= s.SelectedCount; ++row) {
+      rows.push_back(RowHundredths(s.WorkTable[static_cast<std::size_t>(row)]));
+    }
     return rows;
   }
 
