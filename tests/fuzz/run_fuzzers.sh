@@ -46,6 +46,12 @@ run_one() {
   local flags=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
     -artifact_prefix="$build/artifacts/$name-")
   [[ -f $fuzz_dir/$name.dict ]] && flags+=(-dict="$fuzz_dir/$name.dict")
+  # NAME.flags: flags of that target's own, such as a shorter -max_len.
+  if [[ -f $fuzz_dir/$name.flags ]]; then
+    local own_flags=()
+    read -r -a own_flags <"$fuzz_dir/$name.flags" || true
+    flags+=("${own_flags[@]}")
+  fi
   local seeds=()
   [[ -d $fuzz_dir/corpus/$name ]] && seeds+=("$fuzz_dir/corpus/$name")
   # shellcheck disable=SC2086  # FUZZ_FLAGS is a list of flags
