@@ -118,8 +118,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // FUZZ_SHOW=1 prints the final screen, for looking into a finding.
   static const bool show = std::getenv("FUZZ_SHOW") != nullptr;
   if (show) {
-    std::fprintf(stderr, "status %d, command line \"%s\"\n%s\n", status, command_line.c_str(),
-                 dubsort::testing::ScreenText(run.screen()).c_str());
+    std::fprintf(stderr, "status %d, command line \"%s\", %g track files read, %d tracks, %d marked\n%s\n", status,
+                 command_line.c_str(), static_cast<double>(run.state().FilesRead), run.state().TrackCount,
+                 run.state().SelectedCount, dubsort::testing::ScreenText(run.screen()).c_str());
   }
   // Every end shows what it ends with.
   const Screen& screen = run.screen();
