@@ -1,0 +1,671 @@
+// Every way a run in a terminal can end, one row each: the real binary in
+// tmux (a private server per row), driven with send-keys. Every row checks
+// that the terminal is given back: `stty -g` as before the run, the cursor
+// shown, autowrap on, no alternate screen, the cursor at the start of the row
+// below the program's last row; and the exit status and the whole screen the
+// program leaves.
+//
+// The program runs from a non-interactive bash script in the pane, never from
+// an interactive shell: an interactive bash puts back its own saved terminal
+// modes after a job that was stopped or killed by a signal, which would hide
+// the very fault these rows look for. The script keeps its own notes
+// ("Terminated", "Hangup") off the screen, in a file, so that the pane shows
+// what the program left and nothing else.
+
+#include <sched.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "process.h"
+#include "tmux.h"
+
+namespace dubsort::e2e {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+// How the script runs the program.
+enum class Shell {
+  // Without job control: the script shares the program's process group, so
+  // Ctrl+C reaches it too (it traps SIGINT and goes on).
+  kPlain,
+  // With job control (set -m), for Ctrl+Z: when the program stops, the script
+  // goes on, notes the terminal's modes, writes a line of its own on the
+  // screen, waits for the test and then brings the program back with fg.
+  kJobControl,
+  // The program inside a subshell that outlives the hang-up (it traps SIGHUP)
+  // to note the program's status, since the script, like a login shell, dies
+  // of the hang-up.
+  kHangUpWrapper,
+};
+
+enum class Act {
+  kWaitFor,        // poll the pane until it shows `text`
+  kWaitForScreen,  // poll the pane until it is exactly `text`
+  kKeys,           // send-keys `keys`, all in one write to the terminal
+  kSignal,         // kill(2) the program with `number`
+  kResize,         // resize the window to `number` columns by `rows` rows
+  kHangUp,         // kill the pane: the terminal hangs up
+  kSuspended,      // after Ctrl+Z: check the terminal while the program is stopped, then fg
+  kCtrlCInSearch,  // ENTER on the selection screen, then Ctrl+C while the search runs
+};
+
+struct Step {
+  Act act;
+  std::string text;
+  std::vector<std::string> keys;
+  int number = 0;
+  int rows = 0;
+};
+
+Step WaitFor(std::string text) { return {Act::kWaitFor, std::move(text), {}, 0, 0}; }
+Step WaitForScreen(std::string screen) { return {Act::kWaitForScreen, std::move(screen), {}, 0, 0}; }
+Step Keys(std::vector<std::string> keys) { return {Act::kKeys, {}, std::move(keys), 0, 0}; }
+Step Signal(int sig) { return {Act::kSignal, {}, {}, sig, 0}; }
+Step Resize(int columns, int rows) { return {Act::kResize, {}, {}, columns, rows}; }
+Step HangUp() { return {Act::kHangUp, {}, {}, 0, 0}; }
+// `screen` is what the pane shows while the program is stopped.
+Step Suspended(std::string screen) { return {Act::kSuspended, std::move(screen), {}, 0, 0}; }
+Step CtrlCInSearch() { return {Act::kCtrlCInSearch, {}, {}, 0, 0}; }
+
+struct Row {
+  std::string name;
+  std::vector<Step> steps;
+  // The exit status; a second one only where the end is a race by nature.
+  std::vector<int> statuses;
+  // The whole pane at the end, rows without their trailing blanks; empty
+  // when the pane is gone.
+  std::string screen;
+  Shell shell = Shell::kPlain;
+};
+
+std::vector<Step> Join(std::initializer_list<std::vector<Step>> parts) {
+  std::vector<Step> all;
+  for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+  return all;
+}
+
+// Stands for row 20 of a search that was interrupted: the progress bar as far
+// as the search got, or nothing yet.
+const std::string kProgressRow = "<the progress bar, or nothing>";
+
+const std::string kBanner =
+    "Dubsort - audio CD to cassette tape dubbing        v0.9\n"
+    "(c) The Dubsort authors\n"
+    "\n"
+    "\n";
+const std::string kDriveQuestion = "Your CD drive letter?";
+const std::string kTapeQuestion =
+    "Tape length per side (in minutes)\n"
+    "(e.g. a 60-minute tape is 30 min. per side) ?";
+const std::string kEntryScreen =
+    "Please input minutes:seconds for each track, seperated by a colon.\n"
+    "  EX: Track 1: 6:42\n"
+    "If there are no more tracks, just press <ENTER> again to finish.\n"
+    "\n";
+const std::string kYesNoScreen =
+    "Accessing CD-ROM...\n"
+    "\n"
+    "System responded 76 - Invalid drive specification. Drive Q not found.\n"
+    "\n"
+    "CD-ROM drive Q could not be read. Enter tracks manually (Y/N)?";
+
+// The selection screen of the three tracks that most rows type.
+std::string SelectionScreen() {
+  std::string box =
+      "      Please select the tracks you wish to include on your recording...\n"
+      "\n"
+      "        ╔═Track #════Time══Play═╗\n"
+      "        ║                       ║\n"
+      "        ║Track  1    4:05   Y   ║\n"
+      "        ║Track  2    3:59   Y   ║\n"
+      "        ║Track  3   10:00   Y   ║\n";
+  for (int row = 8; row <= 20; ++row) {
+    box += "        ║                       ║";
+    if (row == 10) box += "       SPACE: Toggle track";
+    if (row == 14) box += "    Press ENTER when finished.";
+    box += "\n";
+  }
+  return box + "        ╚═══════════════════════╝";
+}
+
+const std::string kSelectionScreen = SelectionScreen();
+
+// What a terminal of `columns` by `rows` shows of `screen`.
+std::string Clipped(const std::string& screen, std::size_t columns, int rows) {
+  std::istringstream lines(screen);
+  std::string line;
+  std::string clipped;
+  for (int row = 1; row <= rows && std::getline(lines, line); ++row) {
+    // Columns, not bytes: the box characters take three bytes each.
+    std::size_t end = 0;
+    for (std::size_t column = 0; end < line.size() && column < columns; ++column) {
+      ++end;
+      while (end < line.size() && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80) ++end;
+    }
+    line.resize(end);
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    clipped += (row > 1 ? "\n" : "") + line;
+  }
+  return clipped;
+}
+
+const std::string kAllFitScreen =
+    "Total time 18 : 5 : 50\n"
+    "\n"
+    "All tracks will fit on SIDE ONE. No optimisation necessary.";
+
+// From the drive question to the selection screen of three tracks on a side
+// of `minutes` minutes, every answer typed at once.
+std::vector<Step> ToSelection(const std::string& minutes) {
+  return {WaitForScreen(kBanner + kDriveQuestion),
+          Keys({"0", "Enter", minutes, "Enter", "4:05", "Enter", "3:59", "Enter", "10:00", "Enter", "Enter"}),
+          WaitForScreen(kSelectionScreen)};
+}
+
+std::vector<Step> ToYesNo() {
+  return {WaitForScreen(kBanner + kDriveQuestion), Keys({"q", "Enter", "30", "Enter"}), WaitForScreen(kYesNoScreen)};
+}
+
+// Thirty tracks, the most a run takes, on a 45-minute side: the longest
+// search there is.
+std::vector<Step> ToLongSearchSelection() {
+  std::vector<std::string> keys = {"0", "Enter", "45", "Enter"};
+  for (int track = 1; track <= 30; ++track) {
+    char time[8];
+    std::snprintf(time, sizeof time, "%d:%02d", 1 + track % 7, track * 7 % 60);
+    keys.insert(keys.end(), {time, "Enter"});
+  }
+  keys.push_back("Enter");
+  return {WaitForScreen(kBanner + kDriveQuestion), Keys(keys), WaitFor("Press ENTER when finished.")};
+}
+
+const std::string kLongSearchStart =
+    "Total time 131 : 30 : 0\n"
+    "\n"
+    "Optimising 30 tracks for a 45 minute recording... please wait";
+
+std::vector<Row> Rows() {
+  const std::string shell_line = "The shell has the terminal.";
+  std::string interrupted_search = kLongSearchStart;
+  for (int row = 4; row < 20; ++row) interrupted_search += "\n";
+  interrupted_search += "\n" + kProgressRow;
+  return {
+      {"AllFit", Join({ToSelection("30"), {Keys({"Enter"})}}), {0}, kAllFitScreen},
+      {"Report",
+       Join({ToSelection("10"), {Keys({"Enter"})}}),
+       {0},
+       "\n"
+       "      TRACKS: SIDE ONE\n"
+       " 1  2\n"
+       "Total running time    8:05\n"
+       "\n"
+       "      TRACKS: SIDE TWO\n"
+       " 3\n"
+       "Total running time   10:00"},
+      // A lone ESC: the program takes it for the ESC key once the 40 ms in
+      // which the rest of a sequence would come have passed.
+      {"EscOnTheSelectionScreen", Join({ToSelection("10"), {Keys({"Escape"})}}), {0}, kSelectionScreen},
+      // The search of three tracks is over in microseconds, far too soon for
+      // a key sent after it began; so ESC is typed ahead of it. The keys of
+      // one send-keys reach the terminal in one write, so ENTER and ESC are
+      // both waiting when the program reads the ENTER, and the search's first
+      // poll takes the ESC, as a PC's keyboard buffer would have given it. The
+      // second ESC makes the first one the ESC key at once: alone at the end
+      // of the input it would wait out the 40 ms for the rest of a sequence,
+      // and the search would be over by then.
+      {"EscDuringTheSearch",
+       Join({ToSelection("10"), {Keys({"Enter", "Escape", "Escape"})}}),
+       {0},
+       "Total time 18 : 5 : 50\n"
+       "\n"
+       "Optimising 3 tracks for a 10 minute recording... please wait\n"
+       "\n"
+       "\n"
+       "Cancelled: Program was aborted by the user."},
+      {"NoAtTheYesNoQuestion", Join({ToYesNo(), {Keys({"n"})}}), {0}, kYesNoScreen},
+      {"CtrlCAtALineInput",
+       {WaitForScreen(kBanner + kDriveQuestion), Keys({"0", "Enter", "30", "Enter", "4:05", "Enter", "3:5"}),
+        WaitForScreen(kEntryScreen + "Track  1 : 4:05\nTrack  2 : 3:5"), Keys({"C-c"})},
+       {130},
+       kEntryScreen + "Track  1 : 4:05\nTrack  2 : 3:5"},
+      {"CtrlCOnTheSelectionScreen", Join({ToSelection("10"), {Keys({"C-c"})}}), {130}, kSelectionScreen},
+      {"CtrlCAtTheYesNoQuestion", Join({ToYesNo(), {Keys({"C-c"})}}), {130}, kYesNoScreen},
+      {"CtrlCDuringTheSearch", Join({ToLongSearchSelection(), {CtrlCInSearch()}}), {130}, interrupted_search},
+      {"SigtermAtALineInput",
+       {WaitForScreen(kBanner + kDriveQuestion), Keys({"0", "Enter", "4"}),
+        WaitForScreen(kBanner + "Your CD drive letter? 0\n" + kTapeQuestion + " 4"), Signal(SIGTERM)},
+       {128 + SIGTERM},
+       kBanner + "Your CD drive letter? 0\n" + kTapeQuestion + " 4"},
+      {"SighupOnTheSelectionScreen", Join({ToSelection("10"), {Signal(SIGHUP)}}), {128 + SIGHUP}, kSelectionScreen},
+      // The hang-up reaches the program twice, as it does when a terminal
+      // window is closed: its reads find the end of the input at once, and
+      // SIGHUP follows as soon as the script (the session's leader) has died
+      // of it. Either may win; both end the program, with status 1 ("Input
+      // past end of file") or by SIGHUP.
+      {"PaneKilled",
+       {WaitForScreen(kBanner + kDriveQuestion), Keys({"0", "Enter", "30", "Enter", "4:05", "Enter"}),
+        WaitForScreen(kEntryScreen + "Track  1 : 4:05\nTrack  2 :"), HangUp()},
+       {1, 128 + SIGHUP},
+       "",
+       Shell::kHangUpWrapper},
+      {"SuspendedThenResumed",
+       Join({ToSelection("30"),
+             {Keys({"C-z"}), Suspended(kSelectionScreen + "\n" + shell_line), WaitForScreen(kSelectionScreen),
+              Keys({"Enter"})}}),
+       {0},
+       kAllFitScreen,
+       Shell::kJobControl},
+      // Shrunk, the program draws what fits; grown again, it must draw every
+      // cell anew, since the terminal kept none of the rest.
+      {"ResizedOnTheSelectionScreen",
+       Join({ToSelection("30"),
+             {Resize(60, 20), WaitForScreen(Clipped(kSelectionScreen, 60, 20)), Resize(80, 25),
+              WaitForScreen(kSelectionScreen), Keys({"Enter"})}}),
+       {0},
+       kAllFitScreen},
+  };
+}
+
+std::vector<std::string> ScreenRows(const std::string& text) {
+  std::vector<std::string> rows;
+  std::istringstream lines(text);
+  for (std::string line; std::getline(lines, line);) rows.push_back(line);
+  rows.resize(25);
+  return rows;
+}
+
+bool ScreenMatches(const std::string& pane, const std::string& expected) {
+  const std::vector<std::string> shown = ScreenRows(pane);
+  const std::vector<std::string> wanted = ScreenRows(expected);
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    if (wanted[i] == kProgressRow) {
+      if (!shown[i].empty() && !(shown[i].starts_with(" 0%") && shown[i].ends_with("100%"))) return false;
+    } else if (shown[i] != wanted[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The process state letter from /proc/PID/stat ('T' stopped), or 0 when gone.
+char ProcessState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t name_end = text.rfind(')');
+  if (name_end == std::string::npos || name_end + 2 >= text.size()) return 0;
+  return text[name_end + 2];
+}
+
+// The system call a stopped process is in (-1: none, it was stopped while
+// computing), or nothing when that cannot be seen.
+std::optional<long> StoppedSyscall(pid_t pid) {
+  std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
+  long number = 0;
+  if (!(syscall >> number)) return std::nullopt;
+  return number;
+}
+
+// The nanoseconds the process has run so far, or nothing when that cannot be
+// seen.
+std::optional<long long> RunTime(pid_t pid) {
+  std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
+  long long nanoseconds = 0;
+  if (!(schedstat >> nanoseconds)) return std::nullopt;
+  return nanoseconds;
+}
+
+// True when `sig` waits to be delivered to the process.
+bool SignalPending(pid_t pid, int sig) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (!line.starts_with("ShdPnd:") && !line.starts_with("SigPnd:")) continue;
+    const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+    if ((mask >> (sig - 1)) & 1U) return true;
+  }
+  return false;
+}
+
+template <typename Condition>
+bool Eventually(Condition condition, std::chrono::milliseconds timeout = 10s) {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    if (condition()) return true;
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(1ms);
+  }
+}
+
+std::string ExePath(pid_t pid) {
+  std::error_code error;
+  return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error).string();
+}
+
+// One run of one row: its own tmux server (killed when the run ends, however
+// it ends) and the program, which is killed too should it outlive a failed
+// run (it may have been left stopped).
+class MatrixRun {
+ public:
+  explicit MatrixRun(const Row& row) : row_(row) {
+    for (const Step& step : row.steps) interrupts_search_ |= step.act == Act::kCtrlCInSearch;
+    std::error_code error;
+    binary_ = std::filesystem::canonical(BinaryPath(), error).string();
+  }
+  MatrixRun(const MatrixRun&) = delete;
+  MatrixRun& operator=(const MatrixRun&) = delete;
+  ~MatrixRun() {
+    if (program_ > 0 && ExePath(program_) == binary_) kill(program_, SIGKILL);
+  }
+
+  void Start() {
+    ASSERT_FALSE(pane_.folder().empty());
+    const std::string folder = pane_.folder();
+    const std::string tmux = "tmux -L " + pane_.name();
+    std::ofstream script(folder + "/run.sh");
+    std::string program = "'" + BinaryPath() + "'";
+    if (row_.shell == Shell::kJobControl) {
+      // bash hands the terminal to its jobs only while its own standard error
+      // is the terminal; a script notes nothing about a stopped job anyway.
+      script << "set -m\n";
+    } else {
+      script << "exec 3>&2 2>" << folder << "/notes\n";
+      program += " 2>&3";
+    }
+    script << "trap 'true' INT\n"
+           << "unset NO_COLOR DUBSORT_DUMP\n"
+           << "stty -g > " << folder << "/before\n";
+    switch (row_.shell) {
+      case Shell::kPlain:
+        script << program << "\n";
+        break;
+      case Shell::kJobControl:
+        script << program << "\n"
+               << "echo $? > " << folder << "/suspended_status\n"
+               << "stty -g > " << folder << "/during\n"
+               << "echo 'The shell has the terminal.'\n"
+               << tmux << " wait-for -S stopped\n"
+               << tmux << " wait-for resume\n"
+               << "fg\n";
+        break;
+      case Shell::kHangUpWrapper:
+        script << "( trap 'true' HUP; " << program << "; echo $? > " << folder << "/status )\n";
+        break;
+    }
+    if (row_.shell != Shell::kHangUpWrapper) {
+      script << "s=$?\n"
+             << "stty -g > " << folder << "/after\n"
+             << "echo $s > " << folder << "/status\n"
+             << tmux << " wait-for -S done\n"
+             << "exec " << tmux << " wait-for never\n";
+    }
+    script.close();
+    ASSERT_TRUE(pane_.Start("bash --norc --noprofile " + folder + "/run.sh"));
+  }
+
+  // Runs the row's steps; false when the row's search ended before the test
+  // could interrupt it, so that nothing can be said of this run.
+  bool Drive() {
+    for (const Step& step : row_.steps) {
+      Do(step);
+      if (::testing::Test::HasFatalFailure() || ::testing::Test::IsSkipped() || missed_search_) return false;
+    }
+    return true;
+  }
+
+  // Waits until the program has ended and the script has noted its status.
+  void AwaitEnd() {
+    if (row_.shell == Shell::kHangUpWrapper) {
+      ASSERT_TRUE(pane_.WaitForFile("status")) << "the program did not end after the hang-up";
+    } else {
+      ASSERT_TRUE(pane_.WaitForEnd()) << pane_.Pane();
+    }
+  }
+
+  void CheckEnd() {
+    if (row_.shell == Shell::kHangUpWrapper) {
+      EXPECT_TRUE(StatusAccepted()) << "status " << pane_.File("status");
+      EXPECT_TRUE(Eventually([&] { return ProcessState(program_) == 0; })) << "the program is still there";
+      return;
+    }
+    const std::string pane = pane_.Pane();
+    EXPECT_TRUE(StatusAccepted()) << "status " << pane_.File("status") << "; the shell noted: " << pane_.File("notes");
+    EXPECT_FALSE(pane_.File("before").empty());
+    EXPECT_EQ(pane_.File("after"), pane_.File("before"));
+    EXPECT_EQ(pane_.Display("#{cursor_flag} #{wrap_flag} #{alternate_on}"), "1 1 0");
+    EXPECT_TRUE(ScreenMatches(pane, row_.screen)) << "the pane:\n" << pane << "\nexpected:\n" << row_.screen;
+    // The prompt that follows would start on the row below the last one.
+    const std::size_t rows = pane.empty() ? 0 : std::count(pane.begin(), pane.end(), '\n') + 1;
+    EXPECT_EQ(pane_.Display("#{cursor_x},#{cursor_y}"), "0," + std::to_string(rows));
+  }
+
+  // The search was over before it could be interrupted: the report came.
+  bool SearchMissed() {
+    return interrupts_search_ && (missed_search_ || pane_.Pane().find("TRACKS: SIDE ONE") != std::string::npos);
+  }
+
+ private:
+  void Do(const Step& step) {
+    switch (step.act) {
+      case Act::kWaitFor:
+        ASSERT_TRUE(pane_.WaitForPane(step.text)) << "waiting for:\n" << step.text << "\nthe pane:\n" << pane_.Pane();
+        break;
+      case Act::kWaitForScreen:
+        ASSERT_TRUE(pane_.WaitForPane(step.text, true))
+            << "waiting for:\n" << step.text << "\nthe pane:\n" << pane_.Pane();
+        break;
+      case Act::kKeys:
+        pane_.Keys(step.keys);
+        break;
+      case Act::kSignal: {
+        const pid_t pid = Program();
+        ASSERT_GT(pid, 0);
+        ASSERT_EQ(kill(pid, step.number), 0);
+        break;
+      }
+      case Act::kResize:
+        ASSERT_EQ(pane_.Tmux({"resize-window", "-x", std::to_string(step.number), "-y", std::to_string(step.rows)})
+                      .status,
+                  0);
+        break;
+      case Act::kHangUp:
+        ASSERT_GT(Program(), 0);
+        ASSERT_EQ(pane_.Tmux({"kill-pane"}).status, 0);
+        break;
+      case Act::kSuspended:
+        CheckSuspended(step.text);
+        break;
+      case Act::kCtrlCInSearch:
+        InterruptSearch();
+        break;
+    }
+  }
+
+  // The script's one program: the descendant of the pane's shell that runs
+  // the binary.
+  pid_t Program() {
+    if (program_ > 0) return program_;
+    const pid_t shell = std::stoi(pane_.Display("#{pane_pid}"));
+    Eventually([&] {
+      std::vector<pid_t> pending = {shell};
+      while (!pending.empty() && program_ == 0) {
+        const pid_t pid = pending.back();
+        pending.pop_back();
+        if (pid != shell && ExePath(pid) == binary_) program_ = pid;
+        std::error_code error;
+        for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+          std::ifstream children(task.path() / "children");
+          for (pid_t child; children >> child;) pending.push_back(child);
+        }
+      }
+      return program_ > 0;
+    });
+    EXPECT_GT(program_, 0) << "the program is not running";
+    return program_;
+  }
+
+  void CheckSuspended(const std::string& screen) {
+    ASSERT_EQ(pane_.Tmux({"wait-for", "stopped"}).status, 0);
+    EXPECT_EQ(pane_.File("suspended_status"), std::to_string(128 + SIGTSTP));
+    EXPECT_EQ(pane_.File("during"), pane_.File("before"));
+    EXPECT_EQ(pane_.Display("#{cursor_flag} #{wrap_flag} #{alternate_on}"), "1 1 0");
+    // The shell's line follows on the row below the program's last row.
+    EXPECT_TRUE(pane_.WaitForPane(screen, true)) << pane_.Pane();
+    pane_.Tmux({"wait-for", "-S", "resume"});
+  }
+
+  // The longest search takes a few milliseconds, and Ctrl+C is a signal, not
+  // a key that waits for a poll: sent at full speed it lands before the
+  // search or after it. So from the selection screen's ENTER on the program
+  // runs in steps of some tens of microseconds (SIGCONT, a busy wait,
+  // SIGSTOP) until the screen shows the search under way; Ctrl+C is then
+  // typed while the program is stopped, and reaches it in the middle of its
+  // search when it goes on. The script has no job control, so it never sees
+  // the stops.
+  //
+  // The program runs on a processor of its own meanwhile: woken on the
+  // test's processor it would preempt the test and run its whole search
+  // before the SIGSTOP could be sent. Every SIGCONT makes it redraw
+  // the whole screen, in several writes; Ctrl+C waits until a frame is
+  // complete (tmux shows the cursor again), since a signal during a frame
+  // leaves that frame half drawn. On a loaded machine a step can still last
+  // as long as the search; such a run says nothing and is tried again.
+  void InterruptSearch() {
+    const pid_t pid = Program();
+    ASSERT_GT(pid, 0);
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    if (CPU_COUNT(&allowed) < 2) GTEST_SKIP() << "needs two processors to run the program in steps";
+    const int mine = sched_getcpu();
+    int theirs = 0;
+    while (theirs == mine || !CPU_ISSET(theirs, &allowed)) ++theirs;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(mine, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    // This thread gets its processors back however the step ends.
+    std::unique_ptr<cpu_set_t, void (*)(cpu_set_t*)> restore(&allowed, [](cpu_set_t* set) {
+      sched_setaffinity(0, sizeof *set, set);
+    });
+    CPU_ZERO(&one);
+    CPU_SET(theirs, &one);
+    ASSERT_EQ(sched_setaffinity(pid, sizeof one, &one), 0);
+
+    auto stopped = [&] {
+      return Eventually([&] {
+        const char state = ProcessState(pid);
+        return state == 'T' || state == 'Z' || state == 0;
+      }) && ProcessState(pid) == 'T';
+    };
+    ASSERT_EQ(kill(pid, SIGSTOP), 0);
+    ASSERT_TRUE(stopped());
+    pane_.Keys({"Enter"});
+    auto step = [&](std::chrono::microseconds length = 50us) {
+      kill(pid, SIGCONT);
+      for (const auto until = Clock::now() + length; Clock::now() < until;) {
+      }
+      kill(pid, SIGSTOP);
+      if (!stopped()) missed_search_ = true;
+      return !missed_search_;
+    };
+    const auto deadline = Clock::now() + 10s;
+    for (;;) {
+      if (!step()) return;
+      const std::string pane = pane_.Pane();
+      if (pane.find("TRACKS: SIDE ONE") != std::string::npos) {
+        missed_search_ = true;
+        kill(pid, SIGCONT);
+        return;
+      }
+      // Asked twice, so that tmux has read all the program wrote before it
+      // stopped.
+      if (pane.starts_with(kLongSearchStart) && pane_.Display("#{cursor_flag}") == "1" && pane_.Pane() == pane) break;
+      ASSERT_TRUE(Clock::now() < deadline) << "the search never showed:\n" << pane;
+    }
+    // Stopped in a frame's last write, or just after it, the program would
+    // take Ctrl+C before it has noted that frame's last row, and give the
+    // terminal back below the rows of the frame before. So it steps on until
+    // it has computed for a while (the next frame is 30 ms away) and is not
+    // in a write; where the kernel does not tell, one long step does it.
+    const std::optional<long long> ran = RunTime(pid);
+    if (!ran) {
+      if (!step(300us)) return;
+    }
+    while (ran && (*RunTime(pid) - *ran < 200'000 || StoppedSyscall(pid) == SYS_write)) {
+      if (!step()) return;
+      ASSERT_TRUE(Clock::now() < deadline) << "the program never went on with its search";
+    }
+    pane_.Keys({"C-c"});
+    EXPECT_TRUE(Eventually([&] { return SignalPending(pid, SIGINT); })) << "Ctrl+C gave no SIGINT";
+    kill(pid, SIGCONT);
+  }
+
+  bool StatusAccepted() {
+    const std::string status = pane_.File("status");
+    for (int accepted : row_.statuses) {
+      if (status == std::to_string(accepted)) return true;
+    }
+    return false;
+  }
+
+  const Row& row_;
+  TmuxPane pane_;
+  std::string binary_;
+  pid_t program_ = 0;
+  bool interrupts_search_ = false;
+  bool missed_search_ = false;
+};
+
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+
+class TerminalMatrix : public ::testing::TestWithParam<Row> {
+ protected:
+  void SetUp() override {
+    if (BinaryPath().empty()) GTEST_SKIP() << "DUBSORT_BINARY is not set (run the tests through CTest)";
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed (apt-get install tmux)";
+    if (RunProcess({"bash", "--version"}).status != 0) GTEST_SKIP() << "bash is not installed";
+  }
+};
+
+TEST_P(TerminalMatrix, EndsWithTheTerminalGivenBack) {
+  const Row& row = GetParam();
+  // Only a row that interrupts the search can miss; it has a few tries.
+  constexpr int kTries = 3;
+  for (int attempt = 1; attempt <= kTries; ++attempt) {
+    MatrixRun run(row);
+    run.Start();
+    ASSERT_FALSE(HasFatalFailure());
+    const bool driven = run.Drive();
+    if (IsSkipped()) return;
+    ASSERT_FALSE(HasFatalFailure());
+    if (!driven) continue;
+    run.AwaitEnd();
+    ASSERT_FALSE(HasFatalFailure());
+    if (run.SearchMissed()) continue;
+    run.CheckEnd();
+    return;
+  }
+  FAIL() << "the search was over before it could be interrupted in " << kTries << " runs";
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, TerminalMatrix, ::testing::ValuesIn(Rows()),
+                         [](const ::testing::TestParamInfo<Row>& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace dubsort::e2e
