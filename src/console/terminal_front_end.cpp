@@ -377,7 +377,12 @@ void TerminalFrontEnd::Show(const Screen& screen) {
   }
   next_frame_ = Clock::now() + options_.frame_interval;
   if (!painter_.Behind(screen)) return;
-  WriteAll(output_fd_, painter_.Frame(screen));
+  const std::string frame = painter_.Frame(screen);
+  // A signal that lands while the frame goes out must give the terminal back
+  // below the lower of the old and the new screen, whichever part is shown.
+  const int shown_last_row = g_target.last_row;
+  g_target.last_row = std::max(shown_last_row, painter_.last_row());
+  WriteAll(output_fd_, frame);
   g_target.last_row = painter_.last_row();
 }
 
