@@ -2,29 +2,18 @@
 // a megabyte, NUL bytes, invalid UTF-8, escape sequences cut off by the end of
 // the input, and input that ends while the program waits. Each gets its
 // defined answer, in the final screen on standard output and in the status.
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/ioctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "batch_run.h"
 
+namespace dubsort::e2e {
 namespace {
 
 constexpr std::size_t kMegabyte = 1 << 20;
@@ -42,11 +31,6 @@ constexpr bool kAddressSanitizer = false;
 constexpr bool kAddressSanitizer = false;
 #endif
 
-struct BatchRun {
-  int status = -1;  // exit status, or 128 + signal
-  std::string out;
-};
-
 std::string ReadFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   std::ostringstream text;
@@ -54,190 +38,36 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
-// A temporary file, removed again.
-class ScratchFile {
- public:
-  explicit ScratchFile(const std::string& contents = {}) {
-    char name[] = "/tmp/dubsort-bad-input-XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd >= 0) {
-      for (std::size_t done = 0; done < contents.size();) {
-        const ssize_t count = write(fd, contents.data() + done, contents.size() - done);
-        if (count <= 0) break;
-        done += static_cast<std::size_t>(count);
-      }
-      close(fd);
-    }
-    path_ = name;
-  }
-  ~ScratchFile() { std::remove(path_.c_str()); }
-  ScratchFile(const ScratchFile&) = delete;
-  ScratchFile& operator=(const ScratchFile&) = delete;
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-// The environment without the program's own variables, so that no drive is
-// mapped and the final screen is plain text whatever the caller has set.
-std::vector<std::string> CleanEnvironment() {
-  std::vector<std::string> variables;
-  for (char** variable = environ; *variable != nullptr; ++variable) {
-    if (std::strncmp(*variable, "DUBSORT_", 8) != 0) variables.emplace_back(*variable);
-  }
-  return variables;
+// The state letter of /proc/PID/stat: S while it sleeps in a read.
+char ProcessState(pid_t pid) {
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const std::size_t name_end = stat.rfind(')');
+  return name_end != std::string::npos && name_end + 2 < stat.size() ? stat[name_end + 2] : '?';
 }
 
-// One batch run of the binary. Its input comes from a file holding all of
-// it, or through a pipe written piece by piece while the program runs, so a
-// test can look at the process between the pieces. A run that outlives its
-// deadline is killed and fails the test, so no run can hang the suite.
-class BatchProcess {
- public:
-  enum Feed { kFile, kPipe };
-
-  BatchProcess(Feed feed, const std::string& file_input = {}) : in_(file_input) {
-    const char* binary = std::getenv("DUBSORT_BINARY");
-    if (binary == nullptr) {
-      ADD_FAILURE() << "DUBSORT_BINARY is not set";
-      return;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    if (feed == kPipe) {
-      int fds[2];
-      if (pipe2(fds, O_CLOEXEC) != 0) {
-        ADD_FAILURE() << "no pipe";
-        return;
-      }
-      pipe_read_ = fds[0];
-      pipe_write_ = fds[1];
-      posix_spawn_file_actions_adddup2(&actions, pipe_read_, 0);
-      // The program may end before it has read everything; a write then
-      // fails with EPIPE instead of killing the test. Put back in Finish().
-      struct sigaction ignore {};
-      ignore.sa_handler = SIG_IGN;
-      sigaction(SIGPIPE, &ignore, &old_pipe_action_);
-    } else {
-      posix_spawn_file_actions_addopen(&actions, 0, in_.path().c_str(), O_RDONLY, 0);
-    }
-    posix_spawn_file_actions_addopen(&actions, 1, out_.path().c_str(), O_WRONLY | O_TRUNC, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::string program = binary;
-    char* argv[] = {program.data(), nullptr};
-    std::vector<std::string> variables = CleanEnvironment();
-    std::vector<char*> envp;
-    for (std::string& variable : variables) envp.push_back(variable.data());
-    envp.push_back(nullptr);
-    if (posix_spawn(&pid_, binary, &actions, nullptr, argv, envp.data()) != 0) {
-      ADD_FAILURE() << "cannot start " << binary;
-      pid_ = -1;
-    }
-    posix_spawn_file_actions_destroy(&actions);
+// Waits until the program has read everything written so far and sleeps in
+// its next read.
+bool WaitUntilReading(const ChildProcess& process) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (process.UnreadInput() == 0 && ProcessState(process.pid()) == 'S') return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  ~BatchProcess() {
-    if (pid_ > 0) Finish();
+  ADD_FAILURE() << "dubsort did not come to read its input within 20 seconds";
+  return false;
+}
+
+// The most memory the program has held so far (VmHWM), in kilobytes.
+long PeakKilobytes(pid_t pid) {
+  std::istringstream status(ReadFile("/proc/" + std::to_string(pid) + "/status"));
+  for (std::string line; std::getline(status, line);) {
+    if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
   }
-  BatchProcess(const BatchProcess&) = delete;
-  BatchProcess& operator=(const BatchProcess&) = delete;
-
-  // All of `bytes` into the pipe; false when the program has stopped reading.
-  bool Write(std::string_view bytes) {
-    while (!bytes.empty()) {
-      const ssize_t count = write(pipe_write_, bytes.data(), bytes.size());
-      if (count < 0 && errno == EINTR) continue;
-      if (count <= 0) return false;
-      bytes.remove_prefix(static_cast<std::size_t>(count));
-    }
-    return true;
-  }
-
-  // Waits until the program has read everything written so far and sleeps in
-  // its next read.
-  bool WaitUntilReading() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-      int unread = 0;
-      if (ioctl(pipe_read_, FIONREAD, &unread) == 0 && unread == 0 && State() == 'S') return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    ADD_FAILURE() << "dubsort did not come to read its input within 20 seconds";
-    return false;
-  }
-
-  // The most memory the program has held so far (VmHWM), in kilobytes.
-  long PeakKilobytes() const {
-    std::istringstream status(ReadFile("/proc/" + std::to_string(pid_) + "/status"));
-    for (std::string line; std::getline(status, line);) {
-      if (line.starts_with("VmHWM:")) return std::stol(line.substr(6));
-    }
-    ADD_FAILURE() << "no VmHWM in /proc/" << pid_ << "/status";
-    return 0;
-  }
-
-  // Ends the input and waits for the program to end.
-  BatchRun Finish() {
-    BatchRun run;
-    if (pipe_write_ >= 0) {
-      close(pipe_write_);
-      close(pipe_read_);
-      pipe_write_ = pipe_read_ = -1;
-      sigaction(SIGPIPE, &old_pipe_action_, nullptr);
-    }
-    if (pid_ <= 0) return run;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    int wait_status = 0;
-    while (waitpid(pid_, &wait_status, WNOHANG) == 0) {
-      if (std::chrono::steady_clock::now() > deadline) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, &wait_status, 0);
-        ADD_FAILURE() << "dubsort did not end within 20 seconds";
-        break;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
-    pid_ = -1;
-    run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
-    run.out = ReadFile(out_.path());
-    return run;
-  }
-
- private:
-  // The state letter of /proc/PID/stat: S while it sleeps in a read.
-  char State() const {
-    const std::string stat = ReadFile("/proc/" + std::to_string(pid_) + "/stat");
-    const std::size_t name_end = stat.rfind(')');
-    return name_end != std::string::npos && name_end + 2 < stat.size() ? stat[name_end + 2] : '?';
-  }
-
-  ScratchFile in_;
-  ScratchFile out_;
-  pid_t pid_ = -1;
-  int pipe_read_ = -1;
-  int pipe_write_ = -1;
-  struct sigaction old_pipe_action_ {};
-};
-
-BatchRun RunWithInput(const std::string& input) { return BatchProcess(BatchProcess::kFile, input).Finish(); }
-
-BatchRun RunThroughPipe(const std::string& input) {
-  BatchProcess process(BatchProcess::kPipe);
-  process.Write(input);
-  return process.Finish();
+  ADD_FAILURE() << "no VmHWM in /proc/" << pid << "/status";
+  return 0;
 }
 
 std::string Repeat(char c, std::size_t count) { return std::string(count, c); }
-
-const std::string kBanner =
-    "Dubsort - audio CD to cassette tape dubbing        v0.9\n"
-    "(c) The Dubsort authors\n"
-    "\n"
-    "\n";
-
-const std::string kTapeQuestion =
-    "Tape length per side (in minutes)\n"
-    "(e.g. a 60-minute tape is 30 min. per side) ?\n";
 
 const std::string kEntryScreen =
     "Please input minutes:seconds for each track, seperated by a colon.\n"
@@ -276,7 +106,7 @@ TEST(BadInputEndOfInput, EndingInEveryKindOfWaitSaysSoAndExitsOne) {
   const std::vector<EndCase> cases = {
       {"drive question", "", kBanner + "Your CD drive letter?\nInput past end of file\n"},
       {"drive question, half a line", "d", kBanner + "Your CD drive letter? d\nInput past end of file\n"},
-      {"tape question", "d\r", kBanner + "Your CD drive letter? d\n" + kTapeQuestion + "Input past end of file\n"},
+      {"tape question", "d\r", kBanner + "Your CD drive letter? d\n" + kTapeQuestion + "\nInput past end of file\n"},
       {"tape question after Redo from start", "d\r30 min\r",
        kBanner + "Your CD drive letter? d\n" + kTapeQuestion.substr(0, 34) +
            "(e.g. a 60-minute tape is 30 min. per side) ? 30 min\n\nRedo from start\n\n"
@@ -303,14 +133,14 @@ TEST(BadInputEndOfInput, EndingInEveryKindOfWaitSaysSoAndExitsOne) {
   };
   for (const EndCase& c : cases) {
     SCOPED_TRACE(c.wait);
-    const BatchRun run = RunWithInput(c.input);
+    const RunResult run = RunBatch(c.input);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, c.screen);
   }
 }
 
 TEST(BadInputEndOfInput, AKeyAtHitAnyKeyEndsWithStatusOneAndNoEndOfInputLine) {
-  const BatchRun run = RunWithInput("0\r1e38\r\r ");
+  const RunResult run = RunBatch("0\r1e38\r\r ");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, kEntryScreen + "Track  1 :\nOverflow (failure 6 )\nHit any key to return to system\n");
 }
@@ -336,14 +166,14 @@ TEST(BadInputCutOff, AnUnfinishedKeyAtTheEndIsNoKey) {
   };
   for (const CutCase& c : cases) {
     SCOPED_TRACE(c.what);
-    const BatchRun run = RunWithInput("0\r30\r4:05\r\r" + c.tail);
+    const RunResult run = RunBatch("0\r30\r4:05\r\r" + c.tail);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(run.out, c.status == 0 ? kOneTrackSelection : SelectionScreen("Input past end of file:05   Y   ║"));
   }
 }
 
 TEST(BadInputCutOff, ASequenceCutOffInALineIsNoKey) {
-  const BatchRun run = RunWithInput("0\r30\r4:05\x1b[1");
+  const RunResult run = RunBatch("0\r30\r4:05\x1b[1");
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, kEntryScreen + "Track  1 : 4:05\nInput past end of file\n");
 }
@@ -369,7 +199,7 @@ TEST(BadInputJunkBytes, NulBytesAndInvalidUtf8AreIgnoredWhereTextIsTyped) {
   };
   for (const JunkCase& c : cases) {
     SCOPED_TRACE(c.what);
-    const BatchRun run = RunWithInput(c.input);
+    const RunResult run = RunBatch(c.input);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, kOneTrackSelection);
   }
@@ -377,7 +207,7 @@ TEST(BadInputJunkBytes, NulBytesAndInvalidUtf8AreIgnoredWhereTextIsTyped) {
 
 TEST(BadInputJunkBytes, JunkAtTheYesNoQuestionIsPassedOver) {
   using namespace std::string_literals;
-  const BatchRun run = RunWithInput("q\r30\r\0\xff\xc3\x1b[A\x1bx\x1bOPy4:05\r\r\x1b"s);
+  const RunResult run = RunBatch("q\r30\r\0\xff\xc3\x1b[A\x1bx\x1bOPy4:05\r\r\x1b"s);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, kOneTrackSelection);
 }
@@ -385,7 +215,7 @@ TEST(BadInputJunkBytes, JunkAtTheYesNoQuestionIsPassedOver) {
 // On the selection screen a NUL byte is a key like any other: it flips the mark.
 TEST(BadInputJunkBytes, ANulByteOnTheSelectionScreenFlipsTheMark) {
   using namespace std::string_literals;
-  const BatchRun run = RunWithInput("0\r30\r4:05\r\r\0\xff\x1b"s);
+  const RunResult run = RunBatch("0\r30\r4:05\r\r\0\xff\x1b"s);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, SelectionScreen("        ║Track  1    4:05   N   ║"));
 }
@@ -393,9 +223,9 @@ TEST(BadInputJunkBytes, ANulByteOnTheSelectionScreenFlipsTheMark) {
 // Invalid UTF-8 in a reply never reaches the screen: a valid character next
 // to it still does, as its code page 437 glyph.
 TEST(BadInputJunkBytes, InvalidUtf8NextToAValidCharacterKeepsTheCharacter) {
-  const BatchRun run = RunWithInput("\xff\xc3\xa9\xc3\r");
+  const RunResult run = RunBatch("\xff\xc3\xa9\xc3\r");
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.out, kBanner + "Your CD drive letter? é\n" + kTapeQuestion + "Input past end of file\n");
+  EXPECT_EQ(run.out, kBanner + "Your CD drive letter? é\n" + kTapeQuestion + "\nInput past end of file\n");
 }
 
 // ---- Lines of a megabyte ----
@@ -407,8 +237,8 @@ TEST(BadInputLongLines, AMegabyteDriveAnswerIsCutAt255Characters) {
   // The prompt's 22 columns and 255 d's fill three rows and 37 columns.
   const std::string screen = kBanner + "Your CD drive letter? " + Repeat('d', 58) + "\n" + Repeat('d', 80) + "\n" +
                              Repeat('d', 80) + "\n" + Repeat('d', 37) + "\n" + kTapeQuestion +
-                             "Input past end of file\n";
-  for (const BatchRun& run : {RunWithInput(input), RunThroughPipe(input)}) {
+                             "\nInput past end of file\n";
+  for (const RunResult& run : {RunBatchFromFile(input), RunBatch(input)}) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, screen);
   }
@@ -417,7 +247,7 @@ TEST(BadInputLongLines, AMegabyteDriveAnswerIsCutAt255Characters) {
 TEST(BadInputLongLines, AMegabyteTrackLineKeepsItsFirst255Characters) {
   // "1:" and 253 zeros are kept: one minute, no seconds. The zeros past the
   // cap, and the "7" after them, are passed over.
-  const BatchRun run = RunWithInput("0\r30\r1:" + Repeat('0', kMegabyte) + "7\r\r\x1b");
+  const RunResult run = RunBatch("0\r30\r1:" + Repeat('0', kMegabyte) + "7\r\r\x1b");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, SelectionScreen("        ║Track  1    1:00   Y   ║"));
 }
@@ -427,15 +257,15 @@ TEST(BadInputLongLines, AMegabyteTrackLineKeepsItsFirst255Characters) {
 // grown by tens of megabytes (a key text per byte), one that held its bytes
 // by one.
 TEST(BadInputLongLines, AMegabyteLineDoesNotGrowTheProgram) {
-  BatchProcess process(BatchProcess::kPipe);
+  ChildProcess process = StartBatch();
   ASSERT_TRUE(process.Write("0\r30\r1:"));
-  ASSERT_TRUE(process.WaitUntilReading());
-  const long before = process.PeakKilobytes();
+  ASSERT_TRUE(WaitUntilReading(process));
+  const long before = PeakKilobytes(process.pid());
   ASSERT_TRUE(process.Write(Repeat('0', kMegabyte)));
-  ASSERT_TRUE(process.WaitUntilReading());
-  const long after = process.PeakKilobytes();
+  ASSERT_TRUE(WaitUntilReading(process));
+  const long after = PeakKilobytes(process.pid());
   ASSERT_TRUE(process.Write("\r\r\x1b"));
-  const BatchRun run = process.Finish();
+  const RunResult run = FinishBatch(process);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, SelectionScreen("        ║Track  1    1:00   Y   ║"));
   if (kAddressSanitizer) {
@@ -445,3 +275,4 @@ TEST(BadInputLongLines, AMegabyteLineDoesNotGrowTheProgram) {
 }
 
 }  // namespace
+}  // namespace dubsort::e2e

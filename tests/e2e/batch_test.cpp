@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "process.h"
+#include "batch_run.h"
 
 namespace dubsort::e2e {
 namespace {
@@ -14,26 +14,11 @@ class BatchRunTest : public ::testing::Test {
   void SetUp() override {
     if (BinaryPath().empty()) GTEST_SKIP() << "DUBSORT_BINARY is not set (run the tests through CTest)";
   }
-  // A run with `keys` as standard input, colours from DUBSORT_DUMP only.
-  static RunResult Batch(const std::string& keys, const EnvChanges& env = {}) {
-    EnvChanges all = {{"DUBSORT_DUMP", std::nullopt}, {"NO_COLOR", std::nullopt}};
-    all.insert(all.end(), env.begin(), env.end());
-    return RunProcess({BinaryPath()}, keys, all);
-  }
 };
-
-const std::string kBanner =
-    "Dubsort - audio CD to cassette tape dubbing        v0.9\n"
-    "(c) The Dubsort authors\n"
-    "\n"
-    "\n";
-const std::string kTapeQuestion =
-    "Tape length per side (in minutes)\n"
-    "(e.g. a 60-minute tape is 30 min. per side) ?";
 
 // printf 'd\r' | dubsort
 TEST_F(BatchRunTest, DriveAnsweredThenTheInputEnds) {
-  const RunResult run = Batch("d\r");
+  const RunResult run = RunBatch("d\r");
   EXPECT_EQ(run.out, kBanner +
                          "Your CD drive letter? d\n" +
                          kTapeQuestion + "\n"
@@ -44,7 +29,7 @@ TEST_F(BatchRunTest, DriveAnsweredThenTheInputEnds) {
 
 // printf 'd\r86420\r' | dubsort
 TEST_F(BatchRunTest, AlternateProgressNoticeAndTheTapeQuestionAgain) {
-  const RunResult run = Batch("d\r86420\r");
+  const RunResult run = RunBatch("d\r86420\r");
   EXPECT_EQ(run.out, kBanner +
                          "Your CD drive letter? d\n" +
                          kTapeQuestion + " 86420\n"
@@ -57,34 +42,34 @@ TEST_F(BatchRunTest, AlternateProgressNoticeAndTheTapeQuestionAgain) {
 }
 
 TEST_F(BatchRunTest, NoInputAtAll) {
-  const RunResult run = Batch("");
+  const RunResult run = RunBatch("");
   EXPECT_EQ(run.out, kBanner + "Your CD drive letter?\nInput past end of file\n");
   EXPECT_EQ(run.status, 1);
 }
 
 // CR, LF and CR LF are each one ENTER, so scripts may end lines either way.
 TEST_F(BatchRunTest, EveryLineEndIsOneEnter) {
-  const std::string expected = Batch("d\r").out;
-  EXPECT_EQ(Batch("d\n").out, expected);
-  EXPECT_EQ(Batch("d\r\n").out, expected);
-  const std::string twice = Batch("d\r86420\r").out;
-  EXPECT_EQ(Batch("d\n86420\n").out, twice);
-  EXPECT_EQ(Batch("d\r\n86420\r\n").out, twice);
+  const std::string expected = RunBatch("d\r").out;
+  EXPECT_EQ(RunBatch("d\n").out, expected);
+  EXPECT_EQ(RunBatch("d\r\n").out, expected);
+  const std::string twice = RunBatch("d\r86420\r").out;
+  EXPECT_EQ(RunBatch("d\n86420\n").out, twice);
+  EXPECT_EQ(RunBatch("d\r\n86420\r\n").out, twice);
 }
 
 // UTF-8 typed in shows as the code page's character; what the code page
 // lacks, and bytes that are no UTF-8 at all, are dropped; escape sequences
 // are keys, never text.
 TEST_F(BatchRunTest, TypedTextThroughTheKeyDecoder) {
-  const RunResult run = Batch("\xc3\xa9\xe2\x82\xac\xff\x1b[1;5A\x1bOPx\r");
+  const RunResult run = RunBatch("\xc3\xa9\xe2\x82\xac\xff\x1b[1;5A\x1bOPx\r");
   EXPECT_EQ(run.out.substr(0, run.out.find('\n', kBanner.size())),
             kBanner + "Your CD drive letter? \xc3\xa9x");
   EXPECT_EQ(run.status, 1);
 }
 
 TEST_F(BatchRunTest, AnsiDumpCarriesTheColours) {
-  const RunResult plain = Batch("d\r");
-  const RunResult ansi = Batch("d\r", {{"DUBSORT_DUMP", "ansi"}});
+  const RunResult plain = RunBatch("d\r");
+  const RunResult ansi = RunBatch("d\r", {.env = {{"DUBSORT_DUMP", "ansi"}}});
   EXPECT_EQ(ansi.status, 1);
   // The name in bright white, the rest of the banner in light grey.
   EXPECT_TRUE(ansi.out.starts_with(
@@ -106,10 +91,10 @@ TEST_F(BatchRunTest, AnsiDumpCarriesTheColours) {
 }
 
 TEST_F(BatchRunTest, OnlyAnsiChangesTheDump) {
-  const std::string plain = Batch("d\r").out;
-  EXPECT_EQ(Batch("d\r", {{"DUBSORT_DUMP", "text"}}).out, plain);
-  EXPECT_EQ(Batch("d\r", {{"DUBSORT_DUMP", ""}}).out, plain);
-  EXPECT_EQ(Batch("d\r", {{"NO_COLOR", "1"}}).out, plain);
+  const std::string plain = RunBatch("d\r").out;
+  EXPECT_EQ(RunBatch("d\r", {.env = {{"DUBSORT_DUMP", "text"}}}).out, plain);
+  EXPECT_EQ(RunBatch("d\r", {.env = {{"DUBSORT_DUMP", ""}}}).out, plain);
+  EXPECT_EQ(RunBatch("d\r", {.env = {{"NO_COLOR", "1"}}}).out, plain);
 }
 
 // A megabyte of arbitrary bytes with no ENTER among them: one reply that
@@ -124,7 +109,7 @@ TEST_F(BatchRunTest, ArbitraryBytesEndAtTheEndOfTheInput) {
     // No CR or LF, and no M, which after ESC O is the keypad's ENTER.
     if (c != '\r' && c != '\n' && c != 'M') bytes += c;
   }
-  const RunResult run = Batch(bytes);
+  const RunResult run = RunBatch(bytes);
   EXPECT_FALSE(run.timed_out);
   EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(run.out.ends_with("\nInput past end of file\n")) << run.out;

@@ -10,72 +10,31 @@
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <signal.h>
-#include <stdlib.h>
 #include <sys/prctl.h>
 #include <sys/syscall.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstddef>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <optional>
-#include <sstream>
 #include <string>
-#include <system_error>
-#include <thread>
-#include <vector>
 
+#include "acquire/host_fixtures.h"
+#include "batch_run.h"
+
+namespace dubsort::e2e {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::TempFolder;
+using testing::TrackBytes;
+using testing::WriteFile;
 
 // The child could not install the seccomp filter.
-constexpr int kNoSeccomp = 125;
-
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern = (fs::temp_directory_path() / "dubsort-e2e-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) fs::remove_all(path_, ignored);
-  }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-  std::string path() const { return path_.string(); }
-
- private:
-  fs::path path_;
-};
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string ReadWhole(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-std::string TrackBytes(int minutes, int seconds, int frames) {
-  std::string bytes(44, '\0');
-  bytes.replace(0, 4, "RIFF");
-  bytes.replace(8, 8, "CDDAfmt ");
-  bytes[40] = static_cast<char>(frames);
-  bytes[41] = static_cast<char>(seconds);
-  bytes[42] = static_cast<char>(minutes);
-  return bytes;
-}
+constexpr int kNoSeccomp = kBeforeExecFailed;
 
 // Makes openat fail with `error` when its flags are those of a track file's
 // open (read-only, non-blocking, no controlling terminal): nothing else the
@@ -98,67 +57,6 @@ bool InstallOpenFailure(int error) {
   return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
 }
 
-struct Outcome {
-  int status = -1;
-  std::string screen;
-};
-
-// Runs the binary in batch mode: `keys` on standard input, the final screen
-// from standard output, and an environment of only PATH, the sanitizers'
-// settings and `variables`, so that no drive mapping of the caller leaks
-// in. A run past its deadline is killed and reported.
-Outcome RunBatch(const std::string& keys, const std::vector<std::string>& variables,
-                 std::optional<int> open_error = std::nullopt) {
-  Outcome outcome;
-  const char* binary = std::getenv("DUBSORT_BINARY");
-  if (binary == nullptr) {
-    ADD_FAILURE() << "DUBSORT_BINARY is not set";
-    return outcome;
-  }
-  TempFolder io;
-  WriteFile(io / "keys", keys);
-  const std::string keys_path = io / "keys", screen_path = io / "screen";
-
-  std::vector<std::string> environment = {"PATH=/usr/bin:/bin"};
-  for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
-    if (const char* value = std::getenv(name)) environment.push_back(std::string(name) + "=" + value);
-  }
-  environment.insert(environment.end(), variables.begin(), variables.end());
-  std::vector<char*> envp;
-  for (std::string& entry : environment) envp.push_back(entry.data());
-  envp.push_back(nullptr);
-  std::string program = binary;
-  char* argv[] = {program.data(), nullptr};
-
-  const pid_t pid = fork();
-  if (pid < 0) {
-    ADD_FAILURE() << "fork: " << std::strerror(errno);
-    return outcome;
-  }
-  if (pid == 0) {
-    const int in = open(keys_path.c_str(), O_RDONLY);
-    const int out = open(screen_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (in < 0 || out < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0) _exit(127);
-    if (open_error && !InstallOpenFailure(*open_error)) _exit(kNoSeccomp);
-    execve(binary, argv, envp.data());
-    _exit(127);
-  }
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  int wait_status = 0;
-  while (waitpid(pid, &wait_status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &wait_status, 0);
-      ADD_FAILURE() << "dubsort did not end within 20 seconds";
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  outcome.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
-  outcome.screen = ReadWhole(screen_path);
-  return outcome;
-}
-
 // The drive question answered with `drive`, the tape length 30, and "n" to
 // the report's question, which ends the run there.
 const std::string kAnswers = "\r30\rn";
@@ -167,9 +65,9 @@ constexpr const char* kQuestion = " could not be read. Enter tracks manually (Y/
 
 TEST(ReadFailureBatchRun, ALetterThatNamesNoDrive) {
   TempFolder disc;
-  const Outcome run = RunBatch("q" + kAnswers, {"DUBSORT_DRIVE_D=" + disc.path()});
+  const RunResult run = RunBatch("q" + kAnswers, {.env = {{"DUBSORT_DRIVE_D", disc.path()}}});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.screen,
+  EXPECT_EQ(run.out,
             "Accessing CD-ROM...\n"
             "\n"
             "System responded 76 - Invalid drive specification. Drive Q not found.\n"
@@ -179,9 +77,9 @@ TEST(ReadFailureBatchRun, ALetterThatNamesNoDrive) {
 
 TEST(ReadFailureBatchRun, AMappedFolderThatDoesNotExist) {
   TempFolder place;
-  const Outcome run = RunBatch("D" + kAnswers, {"DUBSORT_DRIVE_D=" + (place / "gone")});
+  const RunResult run = RunBatch("D" + kAnswers, {.env = {{"DUBSORT_DRIVE_D", place / "gone"}}});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.screen,
+  EXPECT_EQ(run.out,
             "Accessing CD-ROM...\n"
             "\n"
             "System responded 76 - Invalid drive specification. Drive D not found.\n"
@@ -192,9 +90,9 @@ TEST(ReadFailureBatchRun, AMappedFolderThatDoesNotExist) {
 TEST(ReadFailureBatchRun, AFolderWithoutTrackFilesIsADataDisc) {
   TempFolder disc;
   WriteFile(disc / "README.TXT", "not a track file");
-  const Outcome run = RunBatch("e" + kAnswers, {"DUBSORT_DRIVE_E=" + disc.path()});
+  const RunResult run = RunBatch("e" + kAnswers, {.env = {{"DUBSORT_DRIVE_E", disc.path()}}});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.screen,
+  EXPECT_EQ(run.out,
             "Accessing CD-ROM...\n"
             "\n"
             "System responded 75 - Cannot read from this device. It may contain an ECD or dat\n"
@@ -222,7 +120,7 @@ TEST(ReadFailureBatchRun, ATrackFileLockedByAnotherProgram) {
     sigaction(SIGIO, &previous, nullptr);
     GTEST_SKIP() << "this file system gives no leases: " << std::strerror(error);
   }
-  const Outcome run = RunBatch("D" + kAnswers, {"DUBSORT_DRIVE_D=" + disc.path()});
+  const RunResult run = RunBatch("D" + kAnswers, {.env = {{"DUBSORT_DRIVE_D", disc.path()}}});
   fcntl(holder, F_SETLEASE, F_UNLCK);
   close(holder);
   sigaction(SIGIO, &previous, nullptr);
@@ -230,7 +128,7 @@ TEST(ReadFailureBatchRun, ATrackFileLockedByAnotherProgram) {
   EXPECT_EQ(run.status, 0);
   // No explanation for 70: the number's line is only ended, with no blank
   // line after it.
-  EXPECT_EQ(run.screen,
+  EXPECT_EQ(run.out,
             "Accessing CD-ROM...\n"
             "\n"
             "System responded 70\n"
@@ -255,10 +153,11 @@ TEST(ReadFailureBatchRun, DeviceErrorsOfTheTrackFilesOpen) {
     SCOPED_TRACE(c.what);
     TempFolder disc;
     WriteFile(disc / "TRACK01.CDA", TrackBytes(3, 0, 0));
-    const Outcome run = RunBatch("D" + kAnswers, {"DUBSORT_DRIVE_D=" + disc.path()}, c.error);
+    const RunResult run = RunBatch("D" + kAnswers, {.env = {{"DUBSORT_DRIVE_D", disc.path()}},
+                                                    .before_exec = [&] { return InstallOpenFailure(c.error); }});
     if (run.status == kNoSeccomp) GTEST_SKIP() << "seccomp filters cannot be installed here";
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.screen, "Accessing CD-ROM...\n" + std::string(c.report) + "CD-ROM drive D" + kQuestion);
+    EXPECT_EQ(run.out, "Accessing CD-ROM...\n" + std::string(c.report) + "CD-ROM drive D" + kQuestion);
   }
 }
 
@@ -266,25 +165,27 @@ TEST(ReadFailureBatchRun, DeviceErrorsOfTheTrackFilesOpen) {
 // an errno injected for it, a good disc still starts normally up to there.
 TEST(ReadFailureBatchRun, TheInjectedFailureHitsOnlyTheTrackFile) {
   TempFolder disc;
-  const Outcome run = RunBatch("D" + kAnswers, {"DUBSORT_DRIVE_D=" + disc.path()}, EIO);
+  const RunResult run = RunBatch("D" + kAnswers, {.env = {{"DUBSORT_DRIVE_D", disc.path()}},
+                                                  .before_exec = [] { return InstallOpenFailure(EIO); }});
   if (run.status == kNoSeccomp) GTEST_SKIP() << "seccomp filters cannot be installed here";
   // An empty folder: no track file is ever opened, so the code is 75.
   EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.screen.find("System responded 75 "), std::string::npos) << run.screen;
+  EXPECT_NE(run.out.find("System responded 75 "), std::string::npos) << run.out;
 }
 
 // Not a failure: the demo disc, mapped as drive D, read up to its end and
 // shown on the selection screen (left with ESC).
 TEST(DemoDiscBatchRun, AnsweredDAndATapeLengthListsItsTracks) {
   const fs::path root = DUBSORT_SOURCE_DIR;
-  const Outcome run = RunBatch("D\r30\r\x1b", {"DUBSORT_DRIVE_D=" + (root / "examples" / "demo-disc").string()});
+  const RunResult run = RunBatch("D\r30\r\x1b", {.env = {{"DUBSORT_DRIVE_D", root / "examples" / "demo-disc"}}});
   EXPECT_EQ(run.status, 0);
   const char* rows[] = {"Track  1    3:42   Y", "Track  2    4:17   Y", "Track  3    5:03   Y", "Track  4    3:28   Y",
                         "Track  5    6:12   Y", "Track  6    2:55   Y", "Track  7    4:41   Y", "Track  8    3:59   Y",
                         "Track  9    5:26   Y", "Track 10    4:08   Y", "Track 11    3:14   Y", "Track 12    7:35   Y"};
-  for (const char* row : rows) EXPECT_NE(run.screen.find(row), std::string::npos) << row << "\n" << run.screen;
-  EXPECT_EQ(run.screen.find("Track 13"), std::string::npos) << run.screen;
-  EXPECT_EQ(run.screen.find("System responded"), std::string::npos) << run.screen;
+  for (const char* row : rows) EXPECT_NE(run.out.find(row), std::string::npos) << row << "\n" << run.out;
+  EXPECT_EQ(run.out.find("Track 13"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("System responded"), std::string::npos) << run.out;
 }
 
 }  // namespace
+}  // namespace dubsort::e2e

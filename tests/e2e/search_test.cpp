@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/process.h"
+#include "e2e/batch_run.h"
 #include "optimise/search.h"
 #include "report/report.h"
 #include "support/literal_search.h"
@@ -18,8 +18,7 @@
 namespace dubsort {
 namespace {
 
-using e2e::BinaryPath;
-using e2e::RunProcess;
+using e2e::RunBatch;
 using e2e::RunResult;
 
 // The answers that bring a run to the search: no CD drive, the tape minutes,
@@ -30,11 +29,6 @@ std::string TypedRun(const std::string& tape_minutes, const std::vector<std::str
   std::string input = "0\r" + tape_minutes + "\r";
   for (const std::string& track : tracks) input += track + "\r";
   return input + "\r\r" + after;
-}
-
-RunResult RunBatch(const std::string& input) {
-  if (BinaryPath().empty()) ADD_FAILURE() << "DUBSORT_BINARY is not set";
-  return RunProcess({BinaryPath()}, input);
 }
 
 const std::string kThreeTracks = "Total time 18 : 5 : 50\n\nOptimising 3 tracks for a 10 minute recording... please wait\n";

@@ -1,0 +1,83 @@
+#pragma once
+
+// Batch runs of the real binary: keys on standard input, the final screen
+// from standard output. A run starts from the caller's environment without
+// NO_COLOR and the program's own variables, so that no drive mapping or dump
+// setting of the caller leaks in; a run past its deadline is killed and fails
+// the test.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "process.h"
+
+namespace dubsort::e2e {
+
+// Every member has an initializer, as in ChildOptions.
+struct BatchOptions {
+  std::vector<std::string> arguments = {};  // after the program's name
+  EnvChanges env = {};                      // made after the clean-up
+  std::function<bool()> before_exec = {};   // as in ChildOptions
+};
+
+// Starts the binary with its standard input from a file holding `file_keys`
+// when given, else from a pipe that ChildProcess::Write fills.
+inline ChildProcess StartBatch(const BatchOptions& options = {},
+                               std::optional<std::string> file_keys = std::nullopt) {
+  if (BinaryPath().empty()) ADD_FAILURE() << "DUBSORT_BINARY is not set";
+  std::vector<std::string> argv = {BinaryPath()};
+  argv.insert(argv.end(), options.arguments.begin(), options.arguments.end());
+  ChildOptions child{.env = {{"NO_COLOR", std::nullopt}},
+                     .file_input = std::move(file_keys),
+                     .before_exec = options.before_exec};
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (std::strncmp(*entry, "DUBSORT_", 8) == 0) {
+      child.env.emplace_back(std::string(*entry, std::strcspn(*entry, "=")), std::nullopt);
+    }
+  }
+  child.env.insert(child.env.end(), options.env.begin(), options.env.end());
+  return ChildProcess(argv, child);
+}
+
+// Ends the input and waits for the end of the run.
+inline RunResult FinishBatch(ChildProcess& batch) {
+  if (batch.pid() <= 0 && !BinaryPath().empty()) ADD_FAILURE() << "cannot start " << BinaryPath();
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(ChildOptions{}.timeout).count();
+  RunResult run = batch.Finish();
+  if (run.timed_out) ADD_FAILURE() << "dubsort did not end within " << seconds << " seconds and was killed";
+  if (run.status == 127) ADD_FAILURE() << "cannot run " << BinaryPath();
+  return run;
+}
+
+// A run with `keys` as its whole standard input, through a pipe.
+inline RunResult RunBatch(const std::string& keys, const BatchOptions& options = {}) {
+  ChildProcess batch = StartBatch(options);
+  batch.Write(keys);
+  return FinishBatch(batch);
+}
+
+// The same with standard input redirected from a file holding `keys`.
+inline RunResult RunBatchFromFile(const std::string& keys, const BatchOptions& options = {}) {
+  ChildProcess batch = StartBatch(options, keys);
+  return FinishBatch(batch);
+}
+
+// The banner at the top of the first screen, and of the help text.
+inline const std::string kBanner =
+    "Dubsort - audio CD to cassette tape dubbing        v0.9\n"
+    "(c) The Dubsort authors\n"
+    "\n"
+    "\n";
+
+// The tape question up to its question mark, where the reply follows.
+inline const std::string kTapeQuestion =
+    "Tape length per side (in minutes)\n"
+    "(e.g. a 60-minute tape is 30 min. per side) ?";
+
+}  // namespace dubsort::e2e
