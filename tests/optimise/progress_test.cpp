@@ -14,18 +14,11 @@ namespace dubsort {
 namespace {
 
 using testing::PrepareSearch;
+using testing::ProgressRow;
 using testing::TestProgram;
 using testing::TrackTime;
 
 constexpr char kCell[] = "\xB0";
-
-// Row 20 as code page 437 bytes: the given texts at their columns, blanks
-// elsewhere. Later pieces overwrite earlier ones, as on the screen.
-std::string Row(const std::vector<std::pair<int, std::string>>& pieces) {
-  std::string row(80, ' ');
-  for (const auto& [column, text] : pieces) row.replace(static_cast<std::size_t>(column - 1), text.size(), text);
-  return row;
-}
 
 // Calls the indicator as the search would for combinations 1..last.
 template <typename Indicator>
@@ -41,16 +34,16 @@ TEST(BarProgress, ThreeTracksDrawTheWorkedTableOneCombinationAtATime) {
   TestProgram t;
   PrepareSearch(t.state(), {{1}, {2}, {3}}, 10);
   const std::vector<std::string> after = {
-      Row({{2, "0%"}, {13, kCell}, {36, " 12 %"}, {77, "100%"}}),
-      Row({{2, "0%"}, {13, kCell}, {22, kCell}, {36, " 25 %"}, {77, "100%"}}),
-      Row({{2, "0%"}, {13, kCell}, {22, kCell}, {31, kCell}, {36, " 37 %"}, {77, "100%"}}),
+      ProgressRow({{2, "0%"}, {13, kCell}, {36, " 12 %"}, {77, "100%"}}),
+      ProgressRow({{2, "0%"}, {13, kCell}, {22, kCell}, {36, " 25 %"}, {77, "100%"}}),
+      ProgressRow({{2, "0%"}, {13, kCell}, {22, kCell}, {31, kCell}, {36, " 37 %"}, {77, "100%"}}),
       // The cell at column 40 lies under the percentage, which is drawn after it.
-      Row({{2, "0%"}, {13, kCell}, {22, kCell}, {31, kCell}, {36, " 50 %"}, {77, "100%"}}),
-      Row({{2, "0%"}, {13, kCell}, {22, kCell}, {31, kCell}, {36, " 62 %"}, {48, kCell}, {77, "100%"}}),
-      Row({{2, "0%"}, {13, kCell}, {22, kCell}, {31, kCell}, {36, " 75 %"}, {48, kCell}, {57, kCell}, {77, "100%"}}),
-      Row({{2, "0%"}, {13, kCell}, {22, kCell}, {31, kCell}, {36, " 87 %"}, {48, kCell}, {57, kCell}, {66, kCell},
+      ProgressRow({{2, "0%"}, {13, kCell}, {22, kCell}, {31, kCell}, {36, " 50 %"}, {77, "100%"}}),
+      ProgressRow({{2, "0%"}, {13, kCell}, {22, kCell}, {31, kCell}, {36, " 62 %"}, {48, kCell}, {77, "100%"}}),
+      ProgressRow({{2, "0%"}, {13, kCell}, {22, kCell}, {31, kCell}, {36, " 75 %"}, {48, kCell}, {57, kCell}, {77, "100%"}}),
+      ProgressRow({{2, "0%"}, {13, kCell}, {22, kCell}, {31, kCell}, {36, " 87 %"}, {48, kCell}, {57, kCell}, {66, kCell},
            {77, "100%"}}),
-      Row({{2, "0%"}, {13, kCell}, {22, kCell}, {31, kCell}, {36, " 100 %"}, {48, kCell}, {57, kCell}, {66, kCell},
+      ProgressRow({{2, "0%"}, {13, kCell}, {22, kCell}, {31, kCell}, {36, " 100 %"}, {48, kCell}, {57, kCell}, {66, kCell},
            {75, kCell}, {77, "100%"}}),
   };
   const std::vector<std::pair<float, int>> fields = {{12, 8},  {25, 17}, {37, 26}, {50, 35},
@@ -82,42 +75,42 @@ TEST(BarProgress, SixtyFourCombinationsSkipSixCellsForGood) {
     }
   }
   pieces.push_back({36, " 100 %"});
-  EXPECT_EQ(t.screen().RowBytes(20), Row(pieces));
+  EXPECT_EQ(t.screen().RowBytes(20), ProgressRow(pieces));
 }
 
 TEST(BarProgress, TenTracksReachOnePercentAtElevenAndTheFirstCellAtFifteen) {
   TestProgram t;
   PrepareSearch(t.state(), std::vector<TrackTime>(10, {1}), 10);
   CallFor(t, 10, ShowBarProgress);
-  EXPECT_EQ(t.screen().RowBytes(20), Row({{2, "0%"}, {77, "100%"}}));
+  EXPECT_EQ(t.screen().RowBytes(20), ProgressRow({{2, "0%"}, {77, "100%"}}));
   CallFor(t, 11, ShowBarProgress);
-  EXPECT_EQ(t.screen().RowBytes(20), Row({{2, "0%"}, {36, " 1 %"}, {77, "100%"}}));
+  EXPECT_EQ(t.screen().RowBytes(20), ProgressRow({{2, "0%"}, {36, " 1 %"}, {77, "100%"}}));
   t.state().Combination = 14;
   ShowBarProgress(t.program);
   EXPECT_EQ(t.state().BarCells, 0);
   t.state().Combination = 15;
   ShowBarProgress(t.program);
-  EXPECT_EQ(t.screen().RowBytes(20), Row({{2, "0%"}, {6, kCell}, {36, " 1 %"}, {77, "100%"}}));
+  EXPECT_EQ(t.screen().RowBytes(20), ProgressRow({{2, "0%"}, {6, kCell}, {36, " 1 %"}, {77, "100%"}}));
 }
 
 TEST(BarProgress, OneCombinationDrawsEverythingAtOnce) {
   TestProgram t;
   PrepareSearch(t.state(), {}, 0);
   CallFor(t, 1, ShowBarProgress);
-  EXPECT_EQ(t.screen().RowBytes(20), Row({{2, "0%"}, {36, " 100 %"}, {75, kCell}, {77, "100%"}}));
+  EXPECT_EQ(t.screen().RowBytes(20), ProgressRow({{2, "0%"}, {36, " 100 %"}, {75, kCell}, {77, "100%"}}));
 }
 
 TEST(PercentProgress, PrintsEachWholePercentOnceAtColumnOne) {
   TestProgram t;
   PrepareSearch(t.state(), std::vector<TrackTime>(10, {1}), 10, 1);
   CallFor(t, 10, ShowPercentProgress);
-  EXPECT_EQ(t.screen().RowBytes(20), Row({}));
+  EXPECT_EQ(t.screen().RowBytes(20), ProgressRow({}));
   EXPECT_EQ(t.state().PreviousPercent, 0);
   CallFor(t, 11, ShowPercentProgress);
-  EXPECT_EQ(t.screen().RowBytes(20), Row({{1, " 1 %"}}));
+  EXPECT_EQ(t.screen().RowBytes(20), ProgressRow({{1, " 1 %"}}));
   EXPECT_EQ(t.state().PreviousPercent, 1);
   CallFor(t, 1024, ShowPercentProgress);
-  EXPECT_EQ(t.screen().RowBytes(20), Row({{1, " 100 %"}}));
+  EXPECT_EQ(t.screen().RowBytes(20), ProgressRow({{1, " 100 %"}}));
   EXPECT_EQ(t.state().Percent, 100);
 }
 
@@ -125,18 +118,18 @@ TEST(PercentProgress, OneCombinationPrintsOneHundred) {
   TestProgram t;
   PrepareSearch(t.state(), {}, 0, 1);
   CallFor(t, 1, ShowPercentProgress);
-  EXPECT_EQ(t.screen().RowBytes(20), Row({{1, " 100 %"}}));
+  EXPECT_EQ(t.screen().RowBytes(20), ProgressRow({{1, " 100 %"}}));
 }
 
 TEST(TrackProgress, ShowsTheFlagsOfTheCombinationRowOneLeftmost) {
   TestProgram t;
   PrepareSearch(t.state(), {{1}, {2}, {3}}, 10, 3);
   CallFor(t, 5, ShowTrackProgress);  // rows 1 and 3
-  EXPECT_EQ(t.screen().RowBytes(20), Row({{3, " 1  0  1 "}}));
+  EXPECT_EQ(t.screen().RowBytes(20), ProgressRow({{3, " 1  0  1 "}}));
   EXPECT_EQ(t.screen().cursor_row(), 21);
   EXPECT_EQ(t.screen().cursor_column(), 1);
   CallFor(t, 8, ShowTrackProgress);
-  EXPECT_EQ(t.screen().RowBytes(20), Row({{3, " 1  1  1 "}}));
+  EXPECT_EQ(t.screen().RowBytes(20), ProgressRow({{3, " 1  1  1 "}}));
 }
 
 TEST(TrackProgress, TwentySixTracksEndInColumnEighty) {
@@ -148,7 +141,7 @@ TEST(TrackProgress, TwentySixTracksEndInColumnEighty) {
   std::string digits = " 1 ";
   for (int row = 2; row <= 25; ++row) digits += " 0 ";
   digits += " 1 ";
-  EXPECT_EQ(t.screen().RowBytes(20), Row({{3, digits}}));
+  EXPECT_EQ(t.screen().RowBytes(20), ProgressRow({{3, digits}}));
   EXPECT_EQ(t.screen().cursor_row(), 21);
   EXPECT_EQ(t.screen().cursor_column(), 1);
 }
@@ -178,7 +171,7 @@ TEST(TrackProgress, NoMarkedTrackPrintsNoDigitAndLeavesTheCursor) {
   PrepareSearch(t.state(), {}, 0, 3);
   t.console.MoveCursor(5, 7);
   CallFor(t, 1, ShowTrackProgress);
-  EXPECT_EQ(t.screen().RowBytes(20), Row({}));
+  EXPECT_EQ(t.screen().RowBytes(20), ProgressRow({}));
   EXPECT_EQ(t.screen().cursor_row(), 5);
   EXPECT_EQ(t.screen().cursor_column(), 7);
 }
@@ -205,7 +198,7 @@ TEST(TrackProgress, FewCombinationsWithTooManyTracksDrawTheFirstBarOnce) {
   PrepareSearch(t.state(), {{1}, {2}}, 10, 3);
   t.state().TrackCount = 30;
   CallFor(t, 4, ShowTrackProgress);
-  EXPECT_EQ(t.screen().RowBytes(20), Row({{2, "0%"}, {22, kCell}, {36, " 25 %"}, {77, "100%"}}));
+  EXPECT_EQ(t.screen().RowBytes(20), ProgressRow({{2, "0%"}, {22, kCell}, {36, " 25 %"}, {77, "100%"}}));
 }
 
 }  // namespace

@@ -29,6 +29,7 @@ namespace dubsort {
 namespace {
 
 using testing::EnumerateInOrder;
+using testing::ExpectSameSearchState;
 using testing::LiteralSearchSideOne;
 using testing::PrepareSearch;
 using testing::SearchOutcome;
@@ -146,22 +147,6 @@ void Prepare(TestProgram& t, const Instance& instance) {
   PrepareSearch(t.state(), instance.tracks, 0, instance.mode);
   t.state().TapeSeconds = instance.tape_seconds;
   t.state().TrackCount = instance.track_count;
-}
-
-void ExpectSameSearchState(const ProgramState& got, const ProgramState& want) {
-  EXPECT_EQ(got.BestCombination, want.BestCombination);
-  EXPECT_EQ(got.BestShortfall, want.BestShortfall);
-  EXPECT_EQ(got.Combination, want.Combination);
-  EXPECT_EQ(got.SideOneFlags, want.SideOneFlags);
-  EXPECT_EQ(got.SideOneSeconds, want.SideOneSeconds);
-  EXPECT_EQ(got.RunningTotal.minutes, want.RunningTotal.minutes);
-  EXPECT_EQ(got.RunningTotal.seconds, want.RunningTotal.seconds);
-  EXPECT_EQ(got.RunningTotal.hundredths, want.RunningTotal.hundredths);
-  EXPECT_EQ(got.RowIndex, want.RowIndex);
-  EXPECT_EQ(got.Percent, want.Percent);
-  EXPECT_EQ(got.PreviousPercent, want.PreviousPercent);
-  EXPECT_EQ(got.BarCells, want.BarCells);
-  EXPECT_EQ(got.PreviousBarCells, want.PreviousBarCells);
 }
 
 TEST(SearchProperty, TenThousandRandomInstancesMatchTheLiteralSearch) {

@@ -17,43 +17,20 @@
 namespace dubsort {
 namespace {
 
+using testing::ExpectSameSearchState;
 using testing::LiteralSearchSideOne;
 using testing::PrepareSearch;
+using testing::ProgressRow;
 using testing::ScreenText;
 using testing::TestProgram;
 using testing::TrackTime;
 
 constexpr char kCell[] = "\xB0";
 
-// Row 20 as code page 437 bytes: the given texts at their columns, blanks
-// elsewhere; later pieces overwrite earlier ones, as on the screen.
-std::string Row(const std::vector<std::pair<int, std::string>>& pieces) {
-  std::string row(80, ' ');
-  for (const auto& [column, text] : pieces) row.replace(static_cast<std::size_t>(column - 1), text.size(), text);
-  return row;
-}
-
 // Such a row as ScreenText shows it.
 std::string RowText(std::string row) {
   row.erase(row.find_last_not_of(' ') + 1);
   return Cp437TextToUtf8(row);
-}
-
-// The search's fields, to compare a run with the literal search's.
-void ExpectSameSearchState(const ProgramState& got, const ProgramState& want) {
-  EXPECT_EQ(got.BestCombination, want.BestCombination);
-  EXPECT_EQ(got.BestShortfall, want.BestShortfall);
-  EXPECT_EQ(got.Combination, want.Combination);
-  EXPECT_EQ(got.SideOneFlags, want.SideOneFlags);
-  EXPECT_EQ(got.SideOneSeconds, want.SideOneSeconds);
-  EXPECT_EQ(got.RunningTotal.minutes, want.RunningTotal.minutes);
-  EXPECT_EQ(got.RunningTotal.seconds, want.RunningTotal.seconds);
-  EXPECT_EQ(got.RunningTotal.hundredths, want.RunningTotal.hundredths);
-  EXPECT_EQ(got.RowIndex, want.RowIndex);
-  EXPECT_EQ(got.Percent, want.Percent);
-  EXPECT_EQ(got.PreviousPercent, want.PreviousPercent);
-  EXPECT_EQ(got.BarCells, want.BarCells);
-  EXPECT_EQ(got.PreviousBarCells, want.PreviousBarCells);
 }
 
 // The search and then the report, as the main flow runs them.
@@ -203,7 +180,7 @@ TEST(SearchSideOne, EscAfterThreeKeysShowsTheBarOfCombinationThree) {
   EXPECT_EQ(t.state().Combination, 4);
   EXPECT_EQ(ScreenText(t.screen()),
             "Optimising  3  tracks for a  10  minute recording... please wait" + std::string(19, '\n') +
-                RowText(Row({{2, "0%"}, {13, kCell}, {22, kCell}, {31, kCell}, {36, " 37 %"}, {77, "100%"}})) +
+                RowText(ProgressRow({{2, "0%"}, {13, kCell}, {22, kCell}, {31, kCell}, {36, " 37 %"}, {77, "100%"}})) +
                 "\n"
                 "\n"
                 "Cancelled: Program was aborted by the user.");
@@ -218,7 +195,7 @@ TEST(SearchSideOne, EscAfterSixtyThreeKeysShowsTheGapsOfSixtyFourCombinations) {
     if (cells != 11 && cells != 23 && cells != 34 && cells != 46 && cells != 58) pieces.push_back({cells + 5, kCell});
   }
   pieces.push_back({36, " 98 %"});
-  EXPECT_EQ(t.screen().RowBytes(20), Row(pieces));
+  EXPECT_EQ(t.screen().RowBytes(20), ProgressRow(pieces));
 }
 
 TEST(SearchSideOne, KeysOtherThanEscAreSwallowedOnePerCombination) {

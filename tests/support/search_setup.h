@@ -1,6 +1,10 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/program_state.h"
@@ -35,6 +39,32 @@ inline void PrepareSearch(ProgramState& s, const std::vector<TrackTime>& tracks,
   }
   s.SideOneFlags.assign(tracks.size() + 1, 0);
   s.CombinationCount = std::int32_t{1} << tracks.size();
+}
+
+// The progress row (row 20) as code page 437 bytes: the given texts at their
+// columns, blanks elsewhere; later pieces overwrite earlier ones, as on the
+// screen.
+inline std::string ProgressRow(const std::vector<std::pair<int, std::string>>& pieces) {
+  std::string row(80, ' ');
+  for (const auto& [column, text] : pieces) row.replace(static_cast<std::size_t>(column - 1), text.size(), text);
+  return row;
+}
+
+// The search's fields, to compare a run with the literal search's.
+inline void ExpectSameSearchState(const ProgramState& got, const ProgramState& want) {
+  EXPECT_EQ(got.BestCombination, want.BestCombination);
+  EXPECT_EQ(got.BestShortfall, want.BestShortfall);
+  EXPECT_EQ(got.Combination, want.Combination);
+  EXPECT_EQ(got.SideOneFlags, want.SideOneFlags);
+  EXPECT_EQ(got.SideOneSeconds, want.SideOneSeconds);
+  EXPECT_EQ(got.RunningTotal.minutes, want.RunningTotal.minutes);
+  EXPECT_EQ(got.RunningTotal.seconds, want.RunningTotal.seconds);
+  EXPECT_EQ(got.RunningTotal.hundredths, want.RunningTotal.hundredths);
+  EXPECT_EQ(got.RowIndex, want.RowIndex);
+  EXPECT_EQ(got.Percent, want.Percent);
+  EXPECT_EQ(got.PreviousPercent, want.PreviousPercent);
+  EXPECT_EQ(got.BarCells, want.BarCells);
+  EXPECT_EQ(got.PreviousBarCells, want.PreviousBarCells);
 }
 
 }  // namespace dubsort::testing
