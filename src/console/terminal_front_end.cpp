@@ -130,9 +130,8 @@ struct SignalTarget {
 };
 SignalTarget g_target;
 
-// Signals that end the program after the terminal is given back. SIGABRT is
-// among them for std::terminate's sake.
-constexpr int kEndingSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT};
+// The first five end the program after the terminal is given back (SIGABRT
+// for std::terminate's sake); the others suspend, resume and resize.
 constexpr int kHandledSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGABRT, SIGTSTP, SIGCONT, SIGWINCH};
 struct sigaction g_previous[sizeof kHandledSignals / sizeof kHandledSignals[0]];
 
