@@ -5,30 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "support/expected_screens.h"
 #include "support/test_program.h"
 
 namespace dubsort::testing {
 namespace {
-
-constexpr const char* kHelpScreen =
-    "Dubsort - audio CD to cassette tape dubbing        v0.9\n"
-    "(c) The Dubsort authors\n"
-    "\n"
-    "\n"
-    "--Command-line options--\n"
-    "\n"
-    "/D:<driveletter>  Specify CD-ROM drive letter\n"
-    "                    (Use 0 if no CD-ROM drive)\n"
-    "/T:<minutes>      Specify tape length per side (in minutes)\n"
-    "/P:<0-3>          Specify progress indicator\n"
-    "                    0 No status display\n"
-    "                    1 Percent-complete status display\n"
-    "                    2 Bar display\n"
-    "                    3 Program-process display\n"
-    "\n"
-    "For more detailed help or program updates, visit the Dubsort homepage:\n"
-    "  https://dubsort.example.org/\n"
-    "  https://dubsort.example.net/mirror/";
 
 // The settings after ReadCommandLine, starting from the values RunProgram
 // gives before it: no drive, no tape length, progress mode 2.

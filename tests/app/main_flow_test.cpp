@@ -1,16 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "app/main_flow.h"
+#include "support/expected_screens.h"
 #include "support/test_program.h"
 
 namespace dubsort::testing {
 namespace {
-
-constexpr const char* kBanner =
-    "Dubsort - audio CD to cassette tape dubbing        v0.9\n"
-    "(c) The Dubsort authors\n"
-    "\n"
-    "\n";
 
 TEST(Banner, NameInBrightWhiteThenTheRestInLightGrey) {
   TestProgram run;
@@ -24,7 +19,7 @@ TEST(Banner, NameInBrightWhiteThenTheRestInLightGrey) {
 TEST(StartUp, AsksForTheDriveAndTheTapeLength) {
   TestProgram run("d:\r");
   EXPECT_EQ(run.Run(), 1);
-  EXPECT_EQ(ScreenText(run.screen()), std::string(kBanner) +
+  EXPECT_EQ(ScreenText(run.screen()), kBanner +
                                           "Your CD drive letter? d:\n"
                                           "Tape length per side (in minutes)\n"
                                           "(e.g. a 60-minute tape is 30 min. per side) ?\n"
@@ -37,7 +32,7 @@ TEST(StartUp, AsksForTheDriveAndTheTapeLength) {
 TEST(StartUp, TheAlternateDisplayAnswerSwitchesTheIndicatorAndAsksAgain) {
   TestProgram run("0\r86420\r86420\r", "/P:1");
   EXPECT_EQ(run.Run(), 1);
-  EXPECT_EQ(ScreenText(run.screen()), std::string(kBanner) +
+  EXPECT_EQ(ScreenText(run.screen()), kBanner +
                                           "Your CD drive letter? 0\n"
                                           "Tape length per side (in minutes)\n"
                                           "(e.g. a 60-minute tape is 30 min. per side) ? 86420\n"

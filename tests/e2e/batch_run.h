@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "process.h"
+#include "support/expected_screens.h"
 
 namespace dubsort::e2e {
 
@@ -68,16 +69,7 @@ inline RunResult RunBatchFromFile(const std::string& keys, const BatchOptions& o
   return FinishBatch(batch);
 }
 
-// The banner at the top of the first screen, and of the help text.
-inline const std::string kBanner =
-    "Dubsort - audio CD to cassette tape dubbing        v0.9\n"
-    "(c) The Dubsort authors\n"
-    "\n"
-    "\n";
-
-// The tape question up to its question mark, where the reply follows.
-inline const std::string kTapeQuestion =
-    "Tape length per side (in minutes)\n"
-    "(e.g. a 60-minute tape is 30 min. per side) ?";
+using testing::kBanner;
+using testing::kTapeQuestion;
 
 }  // namespace dubsort::e2e

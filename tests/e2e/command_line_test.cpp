@@ -13,21 +13,7 @@
 namespace dubsort::e2e {
 namespace {
 
-const std::string kHelpText = kBanner +
-    "--Command-line options--\n"
-    "\n"
-    "/D:<driveletter>  Specify CD-ROM drive letter\n"
-    "                    (Use 0 if no CD-ROM drive)\n"
-    "/T:<minutes>      Specify tape length per side (in minutes)\n"
-    "/P:<0-3>          Specify progress indicator\n"
-    "                    0 No status display\n"
-    "                    1 Percent-complete status display\n"
-    "                    2 Bar display\n"
-    "                    3 Program-process display\n"
-    "\n"
-    "For more detailed help or program updates, visit the Dubsort homepage:\n"
-    "  https://dubsort.example.org/\n"
-    "  https://dubsort.example.net/mirror/\n";
+const std::string kHelpText = testing::kHelpScreen + "\n";
 
 // In the child: standard output to /dev/full, where every write fails.
 bool StdoutToDevFull() {

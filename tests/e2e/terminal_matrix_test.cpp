@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "process.h"
+#include "support/expected_screens.h"
 #include "tmux.h"
 
 namespace dubsort::e2e {
@@ -106,15 +107,9 @@ std::vector<Step> Join(std::initializer_list<std::vector<Step>> parts) {
 // as the search got, or nothing yet.
 const std::string kProgressRow = "<the progress bar, or nothing>";
 
-const std::string kBanner =
-    "Dubsort - audio CD to cassette tape dubbing        v0.9\n"
-    "(c) The Dubsort authors\n"
-    "\n"
-    "\n";
+using testing::kBanner;
+using testing::kTapeQuestion;
 const std::string kDriveQuestion = "Your CD drive letter?";
-const std::string kTapeQuestion =
-    "Tape length per side (in minutes)\n"
-    "(e.g. a 60-minute tape is 30 min. per side) ?";
 const std::string kEntryScreen =
     "Please input minutes:seconds for each track, seperated by a colon.\n"
     "  EX: Track 1: 6:42\n"
