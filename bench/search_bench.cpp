@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "acquire/track_files.h"
+#include "program/track_files.h"
 #include "app/main_flow.h"
 #include "console/script_front_end.h"
 #include "optimise/search.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "acquire/track_files.h"
+#include "program/track_files.h"
 
 namespace dubsort {
 
@@ -32,6 +32,10 @@ std::string DriveVariable(char letter);
 // set, is the system's default CD drive; every other letter without its
 // variable names no drive. `lookup` reads one variable (std::getenv).
 DriveMap DriveMapFromEnvironment(const std::function<const char*(const char*)>& lookup);
+
+// The track files of this machine: drive letters mapped by the environment
+// (DUBSORT_DRIVE_X) to folders of track files, CD drives or disc images.
+std::unique_ptr<TrackFiles> OpenHostTrackFiles();
 
 // Track files served from `drives`. A folder's track files are its files
 // named TRACKnn.CDA in any case; a CD drive or a disc image (with libcdio)

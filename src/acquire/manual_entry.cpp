@@ -43,10 +43,10 @@ float ToSingle(double value) {
 // The explanation for the failures users can do something about; empty for
 // the others. `drive` is the drive letter in upper case.
 std::string Explanation(float code, const std::string& drive) {
-  if (code == 57) return "- Device I/O error (this program cannot read CDA track info in MS-DOS mode)";
-  if (code == 71) return "- Drive not ready.";
-  if (code == 76) return "- Invalid drive specification. Drive " + drive + " not found.";
-  if (code == 75) return "- Cannot read from this device. It may contain an ECD or data CD";
+  if (code == kDeviceFault) return "- Device I/O error (this program cannot read CDA track info in MS-DOS mode)";
+  if (code == kDriveNotReady) return "- Drive not ready.";
+  if (code == kPathNotFound) return "- Invalid drive specification. Drive " + drive + " not found.";
+  if (code == kFileAccess) return "- Cannot read from this device. It may contain an ECD or data CD";
   return {};
 }
 

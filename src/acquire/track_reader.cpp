@@ -1,26 +1,12 @@
 #include <cstdint>
-#include <string>
+#include <limits>
 
 #include "acquire/acquire.h"
-#include "acquire/track_files.h"
 
 namespace dubsort {
 namespace {
 
 constexpr int kLastTrack = 99;
-// Bytes 0..42 of a track file: everything up to the length's minutes byte.
-constexpr std::size_t kBytesRead = 43;
-constexpr std::size_t kFramesByte = 40;
-constexpr std::size_t kSecondsByte = 41;
-constexpr std::size_t kMinutesByte = 42;
-
-// "D:\TRACK07.CDA": the drive letter exactly as held, never case-converted.
-std::string TrackFilePath(const std::string& drive_letter, int track) {
-  std::string path = drive_letter + ":\\TRACK";
-  path += static_cast<char>('0' + track / 10);
-  path += static_cast<char>('0' + track % 10);
-  return path + ".CDA";
-}
 
 // A CD frame is 1/75 s but the times are kept in hundredths, so the frames
 // are rescaled: frames x 100 / 75, rounded to the nearest, halves to even.
@@ -33,8 +19,12 @@ std::int16_t FramesToHundredths(int frames) {
   return static_cast<std::int16_t>(hundredths);
 }
 
-std::uint8_t ByteAt(const std::string& bytes, std::size_t index) {
-  return index < bytes.size() ? static_cast<std::uint8_t>(bytes[index]) : 0;
+// A length the track table cannot hold is no length a disc has: its source
+// is taken for an unknown medium rather than shown wrong.
+bool FitsTrackTable(const TrackLength& length) {
+  constexpr std::int32_t kMost = std::numeric_limits<std::int16_t>::max();
+  return length.minutes >= 0 && length.minutes <= kMost && length.seconds >= 0 && length.seconds <= kMost &&
+         length.part >= 0 && length.part <= 255;
 }
 
 }  // namespace
@@ -43,20 +33,25 @@ void ReadTrackFiles(Program& program) {
   ProgramState& s = program.state;
   program.console.PrintText("Accessing CD-ROM...");
   for (int track = 1; track <= kLastTrack; ++track) {
-    std::string bytes;
-    // The disc has no other end mark than the first file that cannot be
+    SourceTrack read;
+    // The disc has no other end mark than the first track that cannot be
     // read: normally the one after its last track, which does not exist.
-    if (const int code = program.files.ReadStart(TrackFilePath(s.DriveLetter, track), kBytesRead, bytes)) {
+    int code = program.files.ReadTrack(s.DriveLetter, track, read);
+    if (code == 0 && !FitsTrackTable(read.length)) code = kUnknownMedium;
+    if (code != 0) {
       s.TrackCount = static_cast<std::int16_t>(s.FilesRead);
       s.ReadFailureCode = static_cast<float>(code);
       throw Failure{code};
     }
-    s.CurrentFrames = ByteAt(bytes, kFramesByte);
-    s.CurrentSeconds = ByteAt(bytes, kSecondsByte);
-    s.CurrentMinutes = ByteAt(bytes, kMinutesByte);
+    const TrackLength& length = read.length;
+    s.CurrentFrames = static_cast<std::int16_t>(length.part);
+    s.CurrentSeconds = static_cast<float>(length.seconds);
+    s.CurrentMinutes = static_cast<float>(length.minutes);
     s.TrackMinutes[track] = static_cast<std::int16_t>(s.CurrentMinutes);
     s.TrackSeconds[track] = static_cast<std::int16_t>(s.CurrentSeconds);
-    s.TrackHundredths[track] = FramesToHundredths(s.CurrentFrames);
+    s.TrackHundredths[track] = length.unit == TrackLength::Unit::kFrames ? FramesToHundredths(s.CurrentFrames)
+                                                                         : s.CurrentFrames;
+    program.track_details[track] = std::move(read.details);
     s.FilesRead += 1;
   }
   s.TrackCount = static_cast<std::int16_t>(s.FilesRead);

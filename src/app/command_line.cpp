@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "acquire/track_files.h"
+#include "program/track_files.h"
 #include "app/main_flow.h"
 #include "console/cp437.h"
 #include "console/numbers.h"

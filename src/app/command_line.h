@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "app/program.h"
+#include "program/program.h"
 
 namespace dubsort {
 

@@ -1,7 +1,7 @@
 #include <cstdio>
 #include <exception>
 
-#include "acquire/track_files.h"
+#include "acquire/host_track_files.h"
 #include "app/command_line.h"
 #include "app/main_flow.h"
 #include "console/host_front_end.h"

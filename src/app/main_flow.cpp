@@ -6,7 +6,7 @@
 #include "app/command_line.h"
 #include "console/numbers.h"
 #include "optimise/search.h"
-#include "optimise/time_arithmetic.h"
+#include "program/time_arithmetic.h"
 #include "report/report.h"
 #include "select/select.h"
 
@@ -38,21 +38,6 @@ void AskSettingsAndReadTracks(Program& program) {
     ManualTrackEntry(program);
   } else {
     ReadTrackFiles(program);
-  }
-}
-
-const char* FailureName(int code) {
-  switch (code) {
-    case kOverflow: return "Overflow";
-    case kDuplicateDefinition: return "Duplicate definition";
-    case 57: return "Device I/O error";
-    case 68: return "Device unavailable";
-    case 70: return "Permission denied";
-    case 71: return "Disk not ready";
-    case 72: return "Disk-media error";
-    case 75: return "Path/File access error";
-    case 76: return "Path not found";
-    default: return "Unexpected failure";
   }
 }
 

@@ -10,7 +10,7 @@
 #include "console/keys.h"
 #include "optimise/progress.h"
 #include "optimise/subset_totals.h"
-#include "optimise/time_arithmetic.h"
+#include "program/time_arithmetic.h"
 
 // The search must give exactly the winner of trying every combination in
 // order (the lowest combination wins a tie), but 2^30 combinations at one poll,

@@ -3,14 +3,13 @@
 #include <cstddef>
 #include <string_view>
 
-#include "optimise/time_arithmetic.h"
+#include "program/time_arithmetic.h"
 
 namespace dubsort {
 namespace {
 
 constexpr int kTitleForeground = 7;
 constexpr int kTitleBackground = 9;
-constexpr double kSecondsPerMinute = 60;
 
 // The title, the side's track numbers on one line and its running time;
 // leaves the side's normalised total in RunningTotal.
@@ -26,9 +25,7 @@ void PrintSide(Program& program, std::string_view title, std::int16_t flag) {
     if (s.SideOneFlags[row] != flag) continue;
     const WorkRow& track = s.WorkTable[row];
     con.PrintNumber(track[4], false);
-    s.RunningTotal.minutes += track[1];
-    s.RunningTotal.seconds += track[2];
-    s.RunningTotal.hundredths += track[3];
+    AddToTotal(s.RunningTotal, track[1], track[2], track[3]);
   }
   NormaliseTotal(program);
   con.PrintText("");

@@ -1,5 +1,7 @@
 #include "select/select.h"
 
+#include "program/time_arithmetic.h"
+
 namespace dubsort {
 
 void CollectSelectedTracks(Program& program) {
@@ -13,10 +15,7 @@ void CollectSelectedTracks(Program& program) {
     row[2] = s.TrackSeconds[i];
     row[3] = s.TrackHundredths[i];
     row[4] = static_cast<float>(i);
-    // Summed without carrying; NormaliseTotal carries for display.
-    s.RunningTotal.minutes += s.TrackMinutes[i];
-    s.RunningTotal.seconds += s.TrackSeconds[i];
-    s.RunningTotal.hundredths += s.TrackHundredths[i];
+    AddToTotal(s.RunningTotal, s.TrackMinutes[i], s.TrackSeconds[i], s.TrackHundredths[i]);
   }
 }
 

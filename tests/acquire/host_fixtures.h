@@ -12,7 +12,7 @@
 
 #include "acquire/acquire.h"
 #include "acquire/host_track_files.h"
-#include "app/program.h"
+#include "program/program.h"
 #include "console/console.h"
 #include "console/script_front_end.h"
 

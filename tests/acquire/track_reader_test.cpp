@@ -235,23 +235,5 @@ TEST(ReadTrackFiles, PrintsInTheColoursInEffect) {
   EXPECT_EQ(Backgrounds(run.screen(), 1).substr(0, 19), std::string(19, '1'));
 }
 
-// ---- In the main flow ----
-
-// The reader's failure uses up the trap and the flow goes on with the
-// tracks read; 31 of them are refused right after the reading. (The
-// command line is read in lower case, so the paths have a lower-case d.)
-TEST(ReadTrackFiles, TheEndOfTheDiscGoesOnWithTheTracksRead) {
-  TestProgram run("", "/D:D /T:30");
-  for (int n = 1; n <= 31; ++n) run.files.AddTrack(TrackPath("d", n), 3, 0, 0);
-
-  EXPECT_EQ(run.Run(), 0);
-  EXPECT_EQ(run.state().TrackCount, 31);
-  EXPECT_EQ(run.state().ReadFailureCode, 75);
-  EXPECT_EQ(ScreenText(run.screen()),
-            "Accessing CD-ROM...\n"
-            "\n"
-            "Sorry, process is limited to 30 tracks.");
-}
-
 }  // namespace
 }  // namespace dubsort::testing

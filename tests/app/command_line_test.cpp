@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "support/expected_screens.h"
-#include "support/test_program.h"
+#include "support/run_program.h"
 
 namespace dubsort::testing {
 namespace {
@@ -126,7 +126,7 @@ TEST(ShowHelp, ClearsWhateverWasOnTheScreen) {
 
 TEST(CommandLineRun, HelpEndsTheRunBeforeAnythingIsAsked) {
   TestProgram run("e\r30\r", "/T:45 /?");
-  EXPECT_EQ(run.Run(), 0);
+  EXPECT_EQ(RunAsMain(run), 0);
   EXPECT_EQ(ScreenText(run.screen()), kHelpScreen);
   EXPECT_EQ(run.front_end.keys_waiting(), 5u) << "the help read a key";
   EXPECT_TRUE(run.files.opened.empty()) << "the help opened a track file";
@@ -149,7 +149,7 @@ std::vector<std::string> QuestionsAsked(const std::string& command_line) {
       run.front_end.Type("30\r");
     }
   };
-  run.Run();
+  RunAsMain(run);
   return asked;
 }
 
@@ -198,7 +198,7 @@ TEST(JoinCommandLine, BlanksOnlyMeanNoCommandLineAtAll) {
   const char* argv[] = {"dubsort", "   ", "  "};
   TestProgram run("", JoinCommandLine(3, argv));
   EXPECT_EQ(run.program.command_line, "");
-  EXPECT_EQ(run.Run(), 1);  // asks for the drive; the input has ended
+  EXPECT_EQ(RunAsMain(run), 1);  // asks for the drive; the input has ended
   EXPECT_EQ(ScreenText(run.screen()),
             "Dubsort - audio CD to cassette tape dubbing        v0.9\n"
             "(c) The Dubsort authors\n"

@@ -2,7 +2,7 @@
 
 #include "app/main_flow.h"
 #include "support/expected_screens.h"
-#include "support/test_program.h"
+#include "support/run_program.h"
 
 namespace dubsort::testing {
 namespace {
@@ -18,7 +18,7 @@ TEST(Banner, NameInBrightWhiteThenTheRestInLightGrey) {
 
 TEST(StartUp, AsksForTheDriveAndTheTapeLength) {
   TestProgram run("d:\r");
-  EXPECT_EQ(run.Run(), 1);
+  EXPECT_EQ(RunAsMain(run), 1);
   EXPECT_EQ(ScreenText(run.screen()), kBanner +
                                           "Your CD drive letter? d:\n"
                                           "Tape length per side (in minutes)\n"
@@ -31,7 +31,7 @@ TEST(StartUp, AsksForTheDriveAndTheTapeLength) {
 
 TEST(StartUp, TheAlternateDisplayAnswerSwitchesTheIndicatorAndAsksAgain) {
   TestProgram run("0\r86420\r86420\r", "/P:1");
-  EXPECT_EQ(run.Run(), 1);
+  EXPECT_EQ(RunAsMain(run), 1);
   EXPECT_EQ(ScreenText(run.screen()), kBanner +
                                           "Your CD drive letter? 0\n"
                                           "Tape length per side (in minutes)\n"
@@ -53,7 +53,7 @@ TEST(StartUp, TheAlternateDisplayAnswerSwitchesTheIndicatorAndAsksAgain) {
 TEST(StartUp, NothingIsAskedWhenTheCommandLineGaveBoth) {
   TestProgram run("", "/D:E /T:45");
   run.files.AddTrack("e:\\TRACK01.CDA", 4, 5, 0);
-  EXPECT_EQ(run.Run(), 1);  // the selection screen then runs out of keys
+  EXPECT_EQ(RunAsMain(run), 1);  // the selection screen then runs out of keys
   EXPECT_EQ(run.files.opened.front(), "e:\\TRACK01.CDA");
   EXPECT_EQ(run.state().TapeMinutes, 45);
   EXPECT_EQ(run.state().TrackCount, 1);
@@ -63,7 +63,7 @@ TEST(StartUp, NothingIsAskedWhenTheCommandLineGaveBoth) {
 TEST(StartUp, EmptyAndZeroTapeAnswersAreTakenAsTheyAre) {
   for (const char* answer : {"\r", "0\r", "-5\r", "22.5\r"}) {
     TestProgram run(std::string("0\r") + answer);
-    run.Run();
+    RunAsMain(run);
     EXPECT_EQ(RowText(run.screen(), 1), "Please input minutes:seconds for each track, seperated by a colon.")
         << answer;
   }
@@ -71,7 +71,7 @@ TEST(StartUp, EmptyAndZeroTapeAnswersAreTakenAsTheyAre) {
 
 TEST(StartUp, OnlyTheFirstCharacterOfTheDriveAnswerCounts) {
   TestProgram run("qxyz\r30\r");
-  run.Run();
+  RunAsMain(run);
   EXPECT_EQ(run.state().DriveLetter, "q");
   EXPECT_EQ(run.files.opened.front(), "q:\\TRACK01.CDA");
 }
@@ -81,7 +81,7 @@ TEST(StartUp, OnlyTheFirstCharacterOfTheDriveAnswerCounts) {
 // this time the failure is reported.
 TEST(FailureTrap, ASecondFailureIsNamedAndWaitsForAKey) {
   TestProgram run("0\r1E38\r\rx");
-  EXPECT_EQ(run.Run(), 1);
+  EXPECT_EQ(RunAsMain(run), 1);
   EXPECT_EQ(ScreenText(run.screen()),
             "Please input minutes:seconds for each track, seperated by a colon.\n"
             "  EX: Track 1: 6:42\n"
@@ -92,6 +92,22 @@ TEST(FailureTrap, ASecondFailureIsNamedAndWaitsForAKey) {
             "Hit any key to return to system");
   EXPECT_EQ(run.front_end.keys_waiting(), 0u);
   EXPECT_EQ(run.state().ReadFailureCode, 6);
+}
+
+// The reader's failure uses up the trap and the flow goes on with the
+// tracks read; 31 of them are refused right after the reading. (The
+// command line is read in lower case, so the paths have a lower-case d.)
+TEST(RunProgram, TheEndOfTheDiscGoesOnWithTheTracksRead) {
+  TestProgram run("", "/D:D /T:30");
+  for (int n = 1; n <= 31; ++n) run.files.AddTrack("d:\\TRACK" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".CDA", 3, 0, 0);
+
+  EXPECT_EQ(RunAsMain(run), 0);
+  EXPECT_EQ(run.state().TrackCount, 31);
+  EXPECT_EQ(run.state().ReadFailureCode, 75);
+  EXPECT_EQ(ScreenText(run.screen()),
+            "Accessing CD-ROM...\n"
+            "\n"
+            "Sorry, process is limited to 30 tracks.");
 }
 
 }  // namespace

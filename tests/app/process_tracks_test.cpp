@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "app/main_flow.h"
-#include "support/test_program.h"
+#include "support/run_program.h"
 
 namespace dubsort::testing {
 namespace {
@@ -193,7 +193,7 @@ TEST(ProcessTracks, DriveZeroWithNoTrackTypedAsksTwiceThenGoesOnWithNoTracks) {
   TestProgram run("0\r30\r\r\r\r");
   int entry_waits = 0;
   run.front_end.on_wait = [&](const Screen& screen) { entry_waits += RowText(screen, 1) == kEntryHeading; };
-  EXPECT_EQ(run.Run(), 0);
+  EXPECT_EQ(RunAsMain(run), 0);
   EXPECT_EQ(entry_waits, 2);
   EXPECT_EQ(ScreenText(run.screen()),
             "\n"
@@ -208,7 +208,7 @@ TEST(ProcessTracks, DriveZeroWithNoTrackTypedAsksTwiceThenGoesOnWithNoTracks) {
 
 TEST(ProcessTracks, TypedTracksRunThroughToTheTotal) {
   TestProgram run("0\r30\r4:05\r3:59\r10:00\r\r\r");
-  EXPECT_EQ(run.Run(), 0);
+  EXPECT_EQ(RunAsMain(run), 0);
   EXPECT_EQ(ScreenText(run.screen()),
             "Total time 18 : 5 : 50\n"
             "\n"

@@ -8,7 +8,7 @@
 
 #include "console/ending.h"
 #include "console/script_front_end.h"
-#include "support/test_program.h"
+#include "support/screen_text.h"
 
 namespace dubsort {
 namespace {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "support/test_program.h"
+#include "support/screen_text.h"
 
 namespace dubsort {
 namespace {

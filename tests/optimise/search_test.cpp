@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "console/cp437.h"
-#include "report/report.h"
 #include "support/literal_search.h"
 #include "support/search_setup.h"
 #include "support/test_program.h"
@@ -33,89 +32,6 @@ std::string RowText(std::string row) {
   return Cp437TextToUtf8(row);
 }
 
-// The search and then the report, as the main flow runs them.
-std::string SearchAndReport(TestProgram& t) {
-  EXPECT_EQ(t.RunStep([](Program& p) {
-    SearchSideOne(p);
-    PrintSideReport(p);
-  }), 0);
-  return ScreenText(t.screen());
-}
-
-// Worked example 1: the 10-minute track alone fills the side exactly and is
-// rejected; rows 1 and 2 (8:05.30) win with 115 s to spare.
-TEST(SearchSideOne, WorkedExampleThreeTracksOnTenMinutes) {
-  TestProgram t;
-  PrepareSearch(t.state(), {{4, 5, 50}, {3, 59, 80}, {10, 0, 0}}, 10);
-  EXPECT_EQ(SearchAndReport(t),
-            "\n"
-            "      TRACKS: SIDE ONE\n"
-            " 1  2\n"
-            "Total running time    8:05\n"
-            "\n"
-            "      TRACKS: SIDE TWO\n"
-            " 3\n"
-            "Total running time   10:00");
-  EXPECT_EQ(t.state().BestCombination, 3);
-  EXPECT_EQ(t.state().BestShortfall, 115);
-  EXPECT_EQ(t.state().Combination, 3);
-  EXPECT_EQ(t.state().SideOneFlags, (std::vector<std::int16_t>{0, 1, 1, 0}));
-}
-
-// Worked example 2: 5 and 6 leave the same 60 s as 3 and do not replace it.
-TEST(SearchSideOne, WorkedExampleTieGoesToTheLowestCombination) {
-  TestProgram t;
-  PrepareSearch(t.state(), {{3}, {3}, {3}}, 7);
-  EXPECT_EQ(SearchAndReport(t),
-            "\n"
-            "      TRACKS: SIDE ONE\n"
-            " 1  2\n"
-            "Total running time    6:00\n"
-            "\n"
-            "      TRACKS: SIDE TWO\n"
-            " 3\n"
-            "Total running time    3:00");
-  EXPECT_EQ(t.state().BestCombination, 3);
-  EXPECT_EQ(t.state().BestShortfall, 60);
-}
-
-// Worked example 3: both rows together fill the side exactly and are rejected.
-TEST(SearchSideOne, WorkedExampleExactFillIsRejected) {
-  TestProgram t;
-  PrepareSearch(t.state(), {{5}, {5}}, 10);
-  EXPECT_EQ(SearchAndReport(t),
-            "\n"
-            "      TRACKS: SIDE ONE\n"
-            " 1\n"
-            "Total running time    5:00\n"
-            "\n"
-            "      TRACKS: SIDE TWO\n"
-            " 2\n"
-            "Total running time    5:00");
-  EXPECT_EQ(t.state().BestCombination, 1);
-  EXPECT_EQ(t.state().BestShortfall, 300);
-}
-
-TEST(SearchSideOne, NothingFittingLeavesSideOneEmpty) {
-  TestProgram t;
-  PrepareSearch(t.state(), {{9, 59, 60}, {12}}, 10);  // 9:59.60 rounds to 600 s, not below 600
-  EXPECT_EQ(SearchAndReport(t),
-            "\n"
-            "      TRACKS: SIDE ONE\n"
-            "\n"
-            "Total running time    0:00\n"
-            "\n"
-            "      TRACKS: SIDE TWO\n"
-            " 1  2\n"
-            "Total running time   21:59\n"
-            "\n"
-            "There is not enough tape to record all SIDE TWO tracks.\n"
-            "If you want, you can optimise these tracks by re-running Dubsort with\n"
-            "only these tracks selected.");
-  EXPECT_EQ(t.state().BestCombination, 0);
-  EXPECT_EQ(t.state().BestShortfall, 999999);
-  EXPECT_EQ(t.state().SideOneFlags, (std::vector<std::int16_t>{0, 0, 0}));
-}
 
 // With no row, combination 1 is the empty set: on a side above 0 it is
 // accepted with the whole side to spare, on a side of 0 or less it is not.

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "app/program.h"
+#include "program/program.h"
 
 namespace dubsort::testing {
 

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/program_state.h"
+#include "program/program_state.h"
 
 namespace dubsort::testing {
 

@@ -5,9 +5,10 @@
 #include <string_view>
 #include <vector>
 
-#include "acquire/track_files.h"
-#include "app/program.h"
+#include "program/track_files.h"
+#include "program/program.h"
 #include "console/screen.h"
+#include "support/screen_text.h"
 #include "console/script_front_end.h"
 
 namespace dubsort::testing {
@@ -32,8 +33,6 @@ class MemoryTrackFiles : public TrackFiles {
 struct TestProgram {
   explicit TestProgram(std::string_view keys = {}, std::string command_line = {});
 
-  // RunProgram, caught as main catches it; returns the exit status.
-  int Run();
   // Runs one step (or any code) as main would, catching the program's end;
   // returns the status, or -1 when the step returned normally.
   template <typename Step>
@@ -54,15 +53,5 @@ struct TestProgram {
   MemoryTrackFiles files;
   Program program;
 };
-
-// A screen row as UTF-8 text with its trailing blanks removed.
-std::string RowText(const Screen& screen, int row);
-// Rows 1..24 as UTF-8 lines joined by "\n", trailing blanks and trailing empty
-// rows removed: the text of the screen as a test writes it.
-std::string ScreenText(const Screen& screen);
-// The foreground (or background) colour of every cell of a row, one hex digit
-// per column, for comparing the colours that carry meaning with a literal.
-std::string Foregrounds(const Screen& screen, int row);
-std::string Backgrounds(const Screen& screen, int row);
 
 }  // namespace dubsort::testing

@@ -1,16 +1,17 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <vector>
 
-#include "app/program_state.h"
 #include "console/console.h"
 #include "console/ending.h"
+#include "program/failures.h"
+#include "program/program_state.h"
+#include "program/track_files.h"
 
 namespace dubsort {
-
-class TrackFiles;
 
 // The one context every step takes: the state record, the console it prints
 // and reads through, and the track files it reads. No step keeps anything
@@ -20,12 +21,10 @@ struct Program {
   Console& console;
   TrackFiles& files;
   std::string command_line;  // the text after the program's name, leading blanks removed
+  // By CD track number, what the source knows of each track read (titles,
+  // the file); entry 0 is never used. Typed tracks and track files know nothing.
+  std::array<TrackDetails, 100> track_details{};
 };
-
-// Failure number for creating an array that already exists.
-inline constexpr int kDuplicateDefinition = 10;
-// Failure number for a value too large for its type.
-inline constexpr int kOverflow = 6;
 
 // Creates one of the state's arrays with `size` zeroed (or empty) entries. An
 // array exists from its creation on and is never created twice.

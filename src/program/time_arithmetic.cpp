@@ -1,14 +1,10 @@
-#include "optimise/time_arithmetic.h"
+#include "program/time_arithmetic.h"
 
 #include <cmath>
 #include <cstdint>
 
 namespace dubsort {
 namespace {
-
-constexpr double kSecondsPerMinute = 60;
-constexpr double kHundredthsPerSecond = 100;
-constexpr double kHundredthsPerMinute = kSecondsPerMinute * kHundredthsPerSecond;
 
 // Rounds half to even, as every conversion to an integer does here. The sums
 // are whole numbers far below 2^24, so the result always fits.

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "optimise/time_arithmetic.h"
+#include "program/time_arithmetic.h"
 #include "support/test_program.h"
 
 namespace dubsort::testing {

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "program/program.h"
+
+namespace dubsort {
+
+// Time units, as doubles: every expression that uses them is worked in
+// double precision and rounded once, at its end.
+inline constexpr double kSecondsPerMinute = 60;
+inline constexpr double kHundredthsPerSecond = 100;
+inline constexpr double kHundredthsPerMinute = kSecondsPerMinute * kHundredthsPerSecond;
+
+// Adds one track's time to `total`, component by component without carrying
+// (in single precision, as the total is kept); NormaliseTotal carries.
+inline void AddToTotal(TimeTriple& total, float minutes, float seconds, float hundredths) {
+  total.minutes += minutes;
+  total.seconds += seconds;
+  total.hundredths += hundredths;
+}
+
+// Carries RunningTotal's hundredths into seconds and seconds into minutes,
+// setting NormalSeconds and NormalHundredths. Call once per fresh sum.
+void NormaliseTotal(Program& program);
+
+// SideOneSeconds := RunningTotal in whole seconds, rounded half to even.
+void ComputeSideOneSeconds(Program& program);
+
+// The fit test, after NormaliseTotal: the marked tracks fit on side one when
+// their normalised time is strictly shorter than the tape side.
+bool MarkedTracksFit(const ProgramState& state);
+
+}  // namespace dubsort

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "program/failures.h"
+
+namespace dubsort {
+
+// A track's length as its source holds it: minutes, seconds and a part of a
+// second counted in CD frames (75 to the second, as a track file and every
+// disc format count) or in hundredths (as audio files are measured).
+struct TrackLength {
+  enum class Unit { kFrames, kHundredths };
+  std::int32_t minutes = 0;
+  std::int32_t seconds = 0;
+  std::int32_t part = 0;
+  Unit unit = Unit::kFrames;
+};
+
+// A length of `frames` CD frames, or of `hundredths`, as whole minutes,
+// seconds below 60 and the rest.
+TrackLength LengthFromFrames(std::int64_t frames);
+TrackLength LengthFromHundredths(std::int64_t hundredths);
+
+// What a source knows of a track besides its length; empty where it knows
+// nothing. Texts are UTF-8 as the source gave them.
+struct TrackDetails {
+  std::string title;
+  std::string artist;
+  std::string path;  // the file the track comes from, as the source named it
+};
+
+struct SourceTrack {
+  TrackLength length;
+  TrackDetails details;
+};
+
+// Read-only access to the tracks of the drives, by DOS drive letter. The host
+// implementation maps drive letters to places on this machine (folders of
+// track files or audio files, playlists, disc images, CD drives); tests use
+// files kept in memory.
+class TrackFiles {
+ public:
+  virtual ~TrackFiles() = default;
+
+  // Opens the file by DOS path ("D:\TRACK01.CDA") for reading only (never
+  // creating it), reads up to `count` bytes from its start into `bytes` and
+  // closes it. Returns 0, or the failure number of the open or the read.
+  virtual int ReadStart(const std::string& dos_path, std::size_t count, std::string& bytes) = 0;
+
+  // Reads track `number` (1..99) of the drive `drive_letter` names, the
+  // letter exactly as held. Returns 0, or the failure number that ends the
+  // disc there. This one reads the drive's track file, "D:\TRACKnn.CDA":
+  // bytes 40, 41 and 42 of it are the length's frames, seconds and minutes,
+  // missing bytes count as 0, and it has no details. A source that is not a
+  // folder of track files gives its own tracks instead.
+  virtual int ReadTrack(const std::string& drive_letter, int number, SourceTrack& track);
+};
+
+}  // namespace dubsort
