@@ -16,6 +16,7 @@
 #endif
 
 #include "acquire/host_track_files.h"
+#include "console/ascii.h"
 
 namespace dubsort {
 namespace {
@@ -28,16 +29,6 @@ struct CdioCloser {
   void operator()(CdIo_t* cdio) const { cdio_destroy(cdio); }
 };
 using CdioHandle = std::unique_ptr<CdIo_t, CdioCloser>;
-
-bool EndsWithIgnoringCase(std::string_view text, std::string_view lower_suffix) {
-  if (text.size() < lower_suffix.size()) return false;
-  text.remove_prefix(text.size() - lower_suffix.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
-    if (c != lower_suffix[i]) return false;
-  }
-  return true;
-}
 
 driver_id_t ImageDriver(std::string_view path) {
   if (EndsWithIgnoringCase(path, ".cue")) return DRIVER_BINCUE;

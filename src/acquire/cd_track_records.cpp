@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "console/ascii.h"
+
 namespace dubsort {
 namespace {
 
@@ -36,19 +38,10 @@ void PutMsf(std::string& record, std::size_t at, Msf msf) {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool EqualsIgnoringCase(std::string_view text, std::string_view upper) {
-  if (text.size() != upper.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i] >= 'a' && text[i] <= 'z' ? static_cast<char>(text[i] - 'a' + 'A') : text[i];
-    if (c != upper[i]) return false;
-  }
-  return true;
-}
-
 // 1..99 for "TRACKnn.CDA" in any case, 0 for every other name.
 int TrackNumberOf(std::string_view name) {
-  if (name.size() != 11 || !EqualsIgnoringCase(name.substr(0, 5), "TRACK") ||
-      !EqualsIgnoringCase(name.substr(7), ".CDA") || !IsDigit(name[5]) || !IsDigit(name[6])) {
+  if (name.size() != 11 || !EqualIgnoringCase(name.substr(0, 5), "TRACK") ||
+      !EqualIgnoringCase(name.substr(7), ".CDA") || !IsDigit(name[5]) || !IsDigit(name[6])) {
     return 0;
   }
   return (name[5] - '0') * 10 + (name[6] - '0');

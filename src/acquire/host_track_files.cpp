@@ -11,6 +11,7 @@
 
 #include "acquire/cd_image_track_files.h"
 #include "acquire/cd_track_records.h"
+#include "console/ascii.h"
 
 #ifndef DUBSORT_HAVE_LIBCDIO
 #define DUBSORT_HAVE_LIBCDIO 0
@@ -39,16 +40,6 @@ struct DirCloser {
   void operator()(DIR* dir) const { closedir(dir); }
 };
 
-char ToUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ToUpper(a[i]) != ToUpper(b[i])) return false;
-  }
-  return true;
-}
-
 // The place a drive is mapped to is missing: DOS's "path not found".
 int PlaceErrorCode(int error) {
   return error == ENOENT || error == ENOTDIR || error == ELOOP || error == ENAMETOOLONG ? kPathNotFound
@@ -67,7 +58,7 @@ int FindEntry(DIR* dir, const std::string& name, std::string& entry) {
       entry = name;
       return 0;
     }
-    if (SameNameIgnoringCase(candidate, name) && (!best || candidate < *best)) best = std::string(candidate);
+    if (EqualIgnoringCase(candidate, name) && (!best || candidate < *best)) best = std::string(candidate);
   }
   if (errno != 0) return CodeForHostError(errno);
   if (!best) return kFileAccess;
@@ -211,7 +202,7 @@ bool HostReadsDiscs() { return DUBSORT_HAVE_LIBCDIO; }
 
 int ParseDosPath(std::string_view dos_path, DosPath& parsed) {
   if (dos_path.size() < 2 || dos_path[1] != ':') return kPathNotFound;
-  const char letter = ToUpper(dos_path[0]);
+  const char letter = AsciiUpper(dos_path[0]);
   if (letter < 'A' || letter > 'Z') return kPathNotFound;
   std::string_view name = dos_path.substr(2);
   if (!name.empty() && name.front() == '\\') name.remove_prefix(1);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "acquire/acquire.h"
+#include "console/ascii.h"
 #include "console/numbers.h"
 
 namespace dubsort {
@@ -14,22 +15,6 @@ constexpr std::int16_t kLastTrack = 99;
 constexpr float kHighestSeconds = 59;
 constexpr std::int16_t kTypedHundredths = 50;
 constexpr double kHighestMinutes = std::numeric_limits<std::int16_t>::max();
-
-// Only the ASCII letters change: the drive letter is a code page 437 byte and
-// the locale must not turn, say, 0x84 into something else.
-std::string UpperCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return text;
-}
-
-std::string LowerCase(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
 
 // A double stored in a single: a value beyond the largest finite single
 // becomes an infinity of its sign, where a plain cast would be undefined.
@@ -55,7 +40,7 @@ std::string Explanation(float code, const std::string& drive) {
 void ReportReadFailure(Program& program) {
   ProgramState& s = program.state;
   Console& con = program.console;
-  const std::string drive = UpperCase(s.DriveLetter);
+  const std::string drive = AsciiUpper(s.DriveLetter);
   con.PrintText("");
   con.PrintText("System responded", false);
   con.PrintNumber(s.ReadFailureCode, false);
@@ -70,7 +55,7 @@ void ReportReadFailure(Program& program) {
   // Waiting blocks where polling would spin; the keys and their order are the
   // same. Every other key, extended ones included, is ignored unechoed.
   for (;;) {
-    const std::string answer = LowerCase(con.WaitKey());
+    const std::string answer = AsciiLower(con.WaitKey());
     if (answer == "y") return;
     if (answer == "n") EndProgram();
   }
