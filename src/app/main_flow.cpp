@@ -85,7 +85,7 @@ void ShowBanner(Program& program) {
   con.SetColours(15, 0);
   con.PrintText("Dubsort", false);
   con.SetColours(7, 0);
-  con.PrintText(" - audio CD to cassette tape dubbing        v0.9");
+  con.PrintText(" - audio CD to cassette tape dubbing        v" DUBSORT_VERSION);
   con.PrintText("(c) The Dubsort authors");
   con.PrintText("");
 }

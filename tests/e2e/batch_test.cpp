@@ -73,7 +73,7 @@ TEST_F(BatchRunTest, AnsiDumpCarriesTheColours) {
   EXPECT_EQ(ansi.status, 1);
   // The name in bright white, the rest of the banner in light grey.
   EXPECT_TRUE(ansi.out.starts_with(
-      "\x1b[0m\x1b[0;97;40mDubsort\x1b[0;37;40m - audio CD to cassette tape dubbing        v0.9\x1b[0m\n"
+      "\x1b[0m\x1b[0;97;40mDubsort\x1b[0;37;40m - audio CD to cassette tape dubbing        v" DUBSORT_VERSION "\x1b[0m\n"
       "\x1b[0m\x1b[0;37;40m(c) The Dubsort authors\x1b[0m\n"))
       << ansi.out;
   // Every line that is not empty starts from a reset and ends with one, and

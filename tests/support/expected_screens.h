@@ -8,7 +8,7 @@ namespace dubsort::testing {
 // The banner at the top of the first screen and of the help screen, with the
 // empty line after it and the one the start-up prints before its questions.
 inline const std::string kBanner =
-    "Dubsort - audio CD to cassette tape dubbing        v0.9\n"
+    "Dubsort - audio CD to cassette tape dubbing        v" DUBSORT_VERSION "\n"
     "(c) The Dubsort authors\n"
     "\n"
     "\n";
