@@ -6,6 +6,7 @@
 
 #include "acquire/acquire.h"
 #include "console/ascii.h"
+#include "console/colours.h"
 #include "console/numbers.h"
 
 namespace dubsort {
@@ -50,7 +51,7 @@ void ReportReadFailure(Program& program) {
   // After an explanation this leaves a blank line; otherwise it only ends the
   // "System responded" line.
   con.PrintText("");
-  con.SetColours(15, 0);
+  con.SetColours(colour::kWhite, colour::kBlack);
   con.PrintText("CD-ROM drive " + drive + " could not be read. Enter tracks manually (Y/N)?");
   // Waiting blocks where polling would spin; the keys and their order are the
   // same. Every other key, extended ones included, is ignored unechoed.
@@ -65,12 +66,12 @@ void ReportReadFailure(Program& program) {
 void ShowEntryScreen(Program& program) {
   Console& con = program.console;
   con.ClearScreen();
-  con.SetColours(15, 0);
+  con.SetColours(colour::kWhite, colour::kBlack);
   con.PrintText("Please input minutes:seconds for each track, seperated by a colon.");
   con.PrintText("  EX: ", false);
-  con.SetColours(7, 1);
+  con.SetColours(colour::kLightGrey, colour::kBlue);
   con.PrintText("Track 1:", false);
-  con.SetColours(7, 0);
+  con.SetColours(colour::kLightGrey, colour::kBlack);
   con.PrintText(" 6:42");
   con.PrintText("If there are no more tracks, just press <ENTER> again to finish.");
   con.PrintText("");
@@ -79,11 +80,11 @@ void ShowEntryScreen(Program& program) {
 void PromptForTrack(Program& program) {
   Console& con = program.console;
   const std::int16_t track = program.state.TrackCount;
-  con.SetColours(7, 1);
+  con.SetColours(colour::kLightGrey, colour::kBlue);
   con.PrintText(track < 10 ? "Track " : "Track", false);
   con.PrintNumber(track, false);
   con.PrintText(":", false);
-  con.SetColours(7, 0);
+  con.SetColours(colour::kLightGrey, colour::kBlack);
 }
 
 // The minutes would not fit TrackMinutes, or a part did not fit a single.

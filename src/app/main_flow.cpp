@@ -4,6 +4,7 @@
 
 #include "acquire/acquire.h"
 #include "app/command_line.h"
+#include "console/colours.h"
 #include "console/numbers.h"
 #include "optimise/search.h"
 #include "program/time_arithmetic.h"
@@ -44,7 +45,7 @@ void AskSettingsAndReadTracks(Program& program) {
 // A failure after the trap was used up: name it, wait for a key, end.
 [[noreturn]] void ReportFailure(Program& program, const Failure& failure) {
   Console& con = program.console;
-  con.SetColours(7, 0);
+  con.SetColours(colour::kLightGrey, colour::kBlack);
   if (con.screen().cursor_column() != 1) con.PrintText("");
   con.PrintText(std::string(FailureName(failure.code)) + " (failure", false);
   con.PrintNumber(static_cast<float>(failure.code), false);
@@ -58,8 +59,8 @@ void AskSettingsAndReadTracks(Program& program) {
 
 void RunProgram(Program& program) {
   ProgramState& s = program.state;
-  s.ProgressMode = 2;
-  s.BestShortfall = 999999;
+  s.ProgressMode = kDefaultProgressMode;
+  s.BestShortfall = kStartBestShortfall;
   if (!program.command_line.empty()) ReadCommandLine(program);
   // The failure trap: armed from here on, taken at most once. The first
   // failure (normally the open of the track file after the disc's last
@@ -82,9 +83,9 @@ void RunProgram(Program& program) {
 void ShowBanner(Program& program) {
   Console& con = program.console;
   con.ClearScreen();
-  con.SetColours(15, 0);
+  con.SetColours(colour::kWhite, colour::kBlack);
   con.PrintText("Dubsort", false);
-  con.SetColours(7, 0);
+  con.SetColours(colour::kLightGrey, colour::kBlack);
   con.PrintText(" - audio CD to cassette tape dubbing        v" DUBSORT_VERSION);
   con.PrintText("(c) The Dubsort authors");
   con.PrintText("");

@@ -16,6 +16,14 @@ constexpr int kBarColumnOffset = 5;  // bar cell k stands in column k + 5: colum
 constexpr int kMostTracksForDigits = 26;
 constexpr char kBarCell[] = "\xB0";  // code page 437 light shade
 
+// Where the bar's "0%" and "100%" stand on either side of it, and its running
+// percentage over the middle.
+constexpr int kBarStartLabelColumn = 2;
+constexpr int kBarEndLabelColumn = 77;
+constexpr int kBarPercentColumn = 36;
+// Mode 3's digit of WorkTable row r stands in column 3r.
+constexpr int kDigitSpacing = 3;
+
 // floor(Combination / CombinationCount x scale); exact for up to 2^30
 // combinations, since the division by a power of two is exact in a double.
 double Share(const ProgramState& s, int scale) {
@@ -62,9 +70,9 @@ void ShowBarProgress(Program& program) {
   ProgramState& s = program.state;
   Console& con = program.console;
   if (s.Combination == 1) {
-    con.MoveCursor(kRow, 2);
+    con.MoveCursor(kRow, kBarStartLabelColumn);
     con.PrintText("0%");
-    con.MoveCursor(kRow, 77);
+    con.MoveCursor(kRow, kBarEndLabelColumn);
     con.PrintText("100%");
   }
   s.PreviousPercent = s.Percent;
@@ -78,7 +86,7 @@ void ShowBarProgress(Program& program) {
     con.PrintText(kBarCell);
   }
   if (s.Percent > s.PreviousPercent) {
-    con.MoveCursor(kRow, 36);
+    con.MoveCursor(kRow, kBarPercentColumn);
     con.PrintNumber(s.Percent, false);
     con.PrintText("%");
   }
@@ -99,8 +107,8 @@ void ShowTrackProgress(Program& program) {
   bool wrote = false;
   for (int row = 1; row <= s.SelectedCount; ++row) {
     const std::int16_t flag = s.SideOneFlags[static_cast<std::size_t>(row)];
-    if (ItemShown(con.screen(), 3 * row, FlagItem(flag))) continue;
-    con.MoveCursor(kRow, 3 * row);
+    if (ItemShown(con.screen(), kDigitSpacing * row, FlagItem(flag))) continue;
+    con.MoveCursor(kRow, kDigitSpacing * row);
     con.PrintNumber(flag);
     wrote = true;
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -21,6 +22,17 @@ using TrackArray = std::array<std::int16_t, 100>;
 // One row of the work table: columns 1 minutes, 2 seconds, 3 hundredths,
 // 4 CD track number; column 0 is never used.
 using WorkRow = std::array<float, 5>;
+inline constexpr std::size_t kRowMinutes = 1;
+inline constexpr std::size_t kRowSeconds = 2;
+inline constexpr std::size_t kRowHundredths = 3;
+inline constexpr std::size_t kRowTrackNumber = 4;
+
+// The two fields RunProgram sets before anything else: the bar is the
+// progress indicator unless the command line or the tape answer picks
+// another, and the first shortfall that fits is below any start a side of
+// whole seconds could reach.
+inline constexpr float kDefaultProgressMode = 2;
+inline constexpr float kStartBestShortfall = 999999;
 
 // All data of a run. Every step reads and writes these fields by name; nothing
 // is passed between steps in any other way. Numbers start at 0 and texts empty;

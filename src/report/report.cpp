@@ -3,13 +3,14 @@
 #include <cstddef>
 #include <string_view>
 
+#include "console/colours.h"
 #include "program/time_arithmetic.h"
 
 namespace dubsort {
 namespace {
 
-constexpr int kTitleForeground = 7;
-constexpr int kTitleBackground = 9;
+constexpr int kTitleForeground = colour::kLightGrey;
+constexpr int kTitleBackground = colour::kLightBlue;  // shows as blue: a background is never bright
 
 // The title, the side's track numbers on one line and its running time;
 // leaves the side's normalised total in RunningTotal.
@@ -19,13 +20,13 @@ void PrintSide(Program& program, std::string_view title, std::int16_t flag) {
   con.SetColours(kTitleForeground, kTitleBackground);
   con.PrintText(title);
   s.RunningTotal = {};
-  con.SetColours(7, 0);
+  con.SetColours(colour::kLightGrey, colour::kBlack);
   for (s.RowIndex = 1; s.RowIndex <= s.SelectedCount; ++s.RowIndex) {
     const auto row = static_cast<std::size_t>(s.RowIndex);
     if (s.SideOneFlags[row] != flag) continue;
     const WorkRow& track = s.WorkTable[row];
-    con.PrintNumber(track[4], false);
-    AddToTotal(s.RunningTotal, track[1], track[2], track[3]);
+    con.PrintNumber(track[kRowTrackNumber], false);
+    AddToTotal(s.RunningTotal, track[kRowMinutes], track[kRowSeconds], track[kRowHundredths]);
   }
   NormaliseTotal(program);
   con.PrintText("");

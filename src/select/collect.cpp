@@ -11,10 +11,10 @@ void CollectSelectedTracks(Program& program) {
     if (s.TrackPlay[i] != 1) continue;
     ++s.SelectedCount;
     WorkRow& row = s.WorkTable[s.SelectedCount];
-    row[1] = s.TrackMinutes[i];
-    row[2] = s.TrackSeconds[i];
-    row[3] = s.TrackHundredths[i];
-    row[4] = static_cast<float>(i);
+    row[kRowMinutes] = s.TrackMinutes[i];
+    row[kRowSeconds] = s.TrackSeconds[i];
+    row[kRowHundredths] = s.TrackHundredths[i];
+    row[kRowTrackNumber] = static_cast<float>(i);
     AddToTotal(s.RunningTotal, s.TrackMinutes[i], s.TrackSeconds[i], s.TrackHundredths[i]);
   }
 }

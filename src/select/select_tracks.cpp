@@ -1,5 +1,6 @@
 #include <string>
 
+#include "console/colours.h"
 #include "console/keys.h"
 #include "console/numbers.h"
 #include "select/select.h"
@@ -16,6 +17,13 @@ constexpr int kBoxBottomRow = kListTopRow + kVisibleRows + 1;
 constexpr int kBoxColumn = kListColumn - 1;
 constexpr int kUpIndicatorRow = kListTopRow - 1;
 constexpr int kDownIndicatorRow = kListTopRow + kVisibleRows;
+// The heading and the two help lines right of the box.
+constexpr int kHeadingRow = 1;
+constexpr int kHeadingColumn = 7;
+constexpr int kToggleHelpRow = 10;
+constexpr int kToggleHelpColumn = 41;
+constexpr int kFinishHelpRow = 14;
+constexpr int kFinishHelpColumn = 38;
 // A flip keeps this much of a row and appends the new mark.
 constexpr std::size_t kRowKept = 19;
 
@@ -31,18 +39,18 @@ constexpr char kDownArrow = '\x19';
 
 // The screen's own state for one run; the tracks it shows live in ProgramState.
 struct ListWindow {
-  int cursor = 1;  // CursorTrack
-  int top = 1;     // TopTrack
-  int bottom = 0;  // BottomTrack
+  int cursor = 1;  // the highlighted track
+  int top = 1;     // the track in the list's first row
+  int bottom = 0;  // the track in its last row in use
 };
 
 void DrawFrame(Console& con) {
   con.ClearScreen();
-  con.MoveCursor(1, 7);
+  con.MoveCursor(kHeadingRow, kHeadingColumn);
   con.PrintText("Please select the tracks you wish to include on your recording...");
-  con.MoveCursor(10, 41);
+  con.MoveCursor(kToggleHelpRow, kToggleHelpColumn);
   con.PrintText("SPACE: Toggle track");
-  con.MoveCursor(14, 38);
+  con.MoveCursor(kFinishHelpRow, kFinishHelpColumn);
   con.PrintText("Press ENTER when finished.");
   con.MoveCursor(kBoxTopRow, kBoxColumn);
   con.PrintText(std::string{kTopLeft, kHorizontal} + "Track #" + std::string(4, kHorizontal) + "Time" +
@@ -79,12 +87,13 @@ void Draw(Program& program, const ListWindow& window, const std::string& up, con
   ProgramState& s = program.state;
   Console& con = program.console;
   for (int i = window.top; i <= window.bottom; ++i) {
-    con.SetColours(s.TrackPlay[i] == 1 ? 15 : 8, i == window.cursor ? 1 : 0);
+    con.SetColours(s.TrackPlay[i] == 1 ? colour::kWhite : colour::kDarkGrey,
+                   i == window.cursor ? colour::kBlue : colour::kBlack);
     con.MoveCursor(kListTopRow - window.top + i, kListColumn);
     con.PrintText(s.ListLines[i]);
   }
   const std::string blank(23, ' ');
-  con.SetColours(2, 0);
+  con.SetColours(colour::kGreen, colour::kBlack);
   con.MoveCursor(kDownIndicatorRow, kListColumn);
   con.PrintText(s.TrackCount > window.bottom ? down : blank);
   con.MoveCursor(kUpIndicatorRow, kListColumn);
@@ -124,7 +133,7 @@ void SelectTracks(Program& program) {
     // would, without spinning.
     const std::string pressed = con.WaitKey();
     if (pressed == key::kEsc) {
-      con.SetColours(7, 0);
+      con.SetColours(colour::kLightGrey, colour::kBlack);
       EndProgram();
     }
     if (pressed == key::kEnter) break;
@@ -142,7 +151,7 @@ void SelectTracks(Program& program) {
       Flip(s, window.cursor);
     }
   }
-  con.SetColours(7, 0);
+  con.SetColours(colour::kLightGrey, colour::kBlack);
   con.ClearScreen();
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "acquire/acquire.h"
+#include "console/colours.h"
 #include "support/test_program.h"
 
 namespace dubsort::testing {
@@ -228,7 +229,7 @@ TEST(ReadTrackFiles, ShortFilesCountAsReadWithTheMissingBytesZero) {
 TEST(ReadTrackFiles, PrintsInTheColoursInEffect) {
   TestProgram run;
   run.state().DriveLetter = "D";
-  run.console.SetColours(14, 1);
+  run.console.SetColours(colour::kYellow, colour::kBlue);
 
   EXPECT_EQ(ReadTracks(run), 75);
   EXPECT_EQ(Foregrounds(run.screen(), 1).substr(0, 19), std::string(19, 'E'));

@@ -27,7 +27,7 @@ struct CommandLineCase {
 
 Settings ReadSettings(const std::string& command_line) {
   TestProgram run("", command_line);
-  run.state().ProgressMode = 2;
+  run.state().ProgressMode = kDefaultProgressMode;
   const int status = run.RunStep(ReadCommandLine);
   const bool help = status == 0;
   if (help) {

@@ -19,8 +19,8 @@ struct TracksRun {
     ProgramState& s = run.state();
     s.DriveLetter = "d";
     s.TapeMinutes = tape_minutes;
-    s.ProgressMode = 2;
-    s.BestShortfall = 999999;
+    s.ProgressMode = kDefaultProgressMode;
+    s.BestShortfall = kStartBestShortfall;
     s.TrackCount = static_cast<std::int16_t>(tracks.size());
     for (std::size_t i = 0; i < tracks.size(); ++i) {
       s.TrackMinutes[i + 1] = static_cast<std::int16_t>(tracks[i].minutes);

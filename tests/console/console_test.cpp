@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console/colours.h"
 #include "console/ending.h"
 #include "console/script_front_end.h"
 #include "support/screen_text.h"
@@ -91,7 +92,7 @@ TEST(PrintTextTest, ALineEndOnRow24Scrolls) {
 TEST(ConsoleTest, ClearScreenInTheCurrentColours) {
   Typed t;
   t.console.PrintText("gone");
-  t.console.SetColours(7, 1);
+  t.console.SetColours(colour::kLightGrey, colour::kBlue);
   t.console.ClearScreen();
   EXPECT_EQ(t.Screen(), "");
   EXPECT_EQ(testing::Backgrounds(t.console.screen(), 12), std::string(80, '1'));

@@ -18,7 +18,7 @@ namespace {
 struct Settings {
   std::string drive;
   float tape = 0;
-  float progress = 2;
+  float progress = dubsort::kDefaultProgressMode;
   bool help = false;
 };
 
@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (command_line.empty()) return 0;
 
   dubsort::testing::TestProgram run({}, command_line);
-  run.state().ProgressMode = 2;
+  run.state().ProgressMode = dubsort::kDefaultProgressMode;
   const int status = run.RunStep(dubsort::ReadCommandLine);
   const Settings expected = LiteralScan(command_line);
   const dubsort::ProgramState& s = run.state();

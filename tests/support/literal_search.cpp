@@ -60,9 +60,9 @@ void LiteralSearchSideOne(Program& program) {
     for (s.RowIndex = 1; s.RowIndex <= s.SelectedCount; s.RowIndex = s.RowIndex + 1) {
       const auto row = static_cast<std::size_t>(s.RowIndex);
       if (s.SideOneFlags[row] == 1) {
-        s.RunningTotal.minutes += s.WorkTable[row][1];
-        s.RunningTotal.seconds += s.WorkTable[row][2];
-        s.RunningTotal.hundredths += s.WorkTable[row][3];
+        s.RunningTotal.minutes += s.WorkTable[row][kRowMinutes];
+        s.RunningTotal.seconds += s.WorkTable[row][kRowSeconds];
+        s.RunningTotal.hundredths += s.WorkTable[row][kRowHundredths];
       }
     }
     s.SideOneSeconds = RoundedSeconds(s.RunningTotal);
@@ -89,8 +89,9 @@ SearchOutcome EnumerateInOrder(const ProgramState& s) {
   std::int64_t all_rows = 0;
   for (int row = 1; row <= n; ++row) {
     const WorkRow& track = s.WorkTable[static_cast<std::size_t>(row)];
-    const auto hundredths = static_cast<std::int64_t>(track[1]) * 6000 + static_cast<std::int64_t>(track[2]) * 100 +
-                            static_cast<std::int64_t>(track[3]);
+    const auto hundredths = static_cast<std::int64_t>(track[kRowMinutes]) * 6000 +
+                            static_cast<std::int64_t>(track[kRowSeconds]) * 100 +
+                            static_cast<std::int64_t>(track[kRowHundredths]);
     step[static_cast<std::size_t>(row - 1)] = hundredths - all_rows;
     all_rows += hundredths;
   }

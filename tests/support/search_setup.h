@@ -24,9 +24,9 @@ struct TrackTime {
 // tracks in WorkTable rows 1..n, SideOneFlags created, CombinationCount 2^n,
 // BestShortfall at its start value, TapeSeconds from the tape minutes.
 inline void PrepareSearch(ProgramState& s, const std::vector<TrackTime>& tracks, float tape_minutes,
-                          float progress_mode = 2) {
+                          float progress_mode = kDefaultProgressMode) {
   s.ProgressMode = progress_mode;
-  s.BestShortfall = 999999;
+  s.BestShortfall = kStartBestShortfall;
   s.TapeMinutes = tape_minutes;
   s.TapeSeconds = static_cast<float>(static_cast<double>(tape_minutes) * 60);
   s.SelectedCount = static_cast<std::int16_t>(tracks.size());
