@@ -6,6 +6,8 @@
 #include <iterator>
 #include <system_error>
 
+#include "console/ascii.h"
+
 namespace dubsort {
 namespace {
 
@@ -110,19 +112,20 @@ std::string FormatFields(std::string_view format, std::initializer_list<long lon
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+// The white space the number scanner passes over, before the number and
+// between any two of its characters.
+bool IsSkippedInNumber(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
-// Walks the decimal form, skipping blanks before every character.
+// Walks the decimal form, skipping white space before every character.
 class DecimalReader {
  public:
   explicit DecimalReader(std::string_view text) : text_(text) {}
 
-  // The next character that is not a blank, in lower case; 0 at the end.
+  // The next character that is not white space, in lower case; 0 at the end.
   char Peek() {
-    while (at_ < text_.size() && IsBlank(text_[at_])) ++at_;
-    return at_ < text_.size() ? Lower(text_[at_]) : '\0';
+    while (at_ < text_.size() && IsSkippedInNumber(text_[at_])) ++at_;
+    return at_ < text_.size() ? AsciiLower(text_[at_]) : '\0';
   }
   void Take() { end_ = ++at_; }
   bool TakeIf(char c) {
@@ -197,7 +200,7 @@ NumberScan ScanDecimal(std::string_view text) {
 }
 
 int DigitValue(char c) {
-  c = Lower(c);
+  c = AsciiLower(c);
   if (IsDigit(c)) return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
@@ -206,10 +209,10 @@ int DigitValue(char c) {
 // `at` is just past the "&".
 NumberScan ScanAmpersand(std::string_view text, std::size_t at) {
   int base = 8;
-  if (at < text.size() && Lower(text[at]) == 'h') {
+  if (at < text.size() && AsciiLower(text[at]) == 'h') {
     base = 16;
     ++at;
-  } else if (at < text.size() && Lower(text[at]) == 'o') {
+  } else if (at < text.size() && AsciiLower(text[at]) == 'o') {
     ++at;
   }
   const std::size_t first = at;
@@ -227,7 +230,7 @@ NumberScan ScanAmpersand(std::string_view text, std::size_t at) {
 
 NumberScan ScanNumber(std::string_view text) {
   std::size_t first = 0;
-  while (first < text.size() && IsBlank(text[first])) ++first;
+  while (first < text.size() && IsSkippedInNumber(text[first])) ++first;
   if (first < text.size() && text[first] == '&') return ScanAmpersand(text, first + 1);
   return ScanDecimal(text);
 }

@@ -7,11 +7,12 @@
 namespace dubsort {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+// What may stand before a reply's value and after it.
+bool IsSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
 
-bool OnlyBlanks(std::string_view rest) {
+bool OnlySpacesAndTabs(std::string_view rest) {
   for (char c : rest) {
-    if (!IsBlank(c)) return false;
+    if (!IsSpaceOrTab(c)) return false;
   }
   return true;
 }
@@ -31,14 +32,14 @@ ParsedReply ParseText(std::string_view line) {
     rest = line.substr(comma);
     while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
   }
-  if (!OnlyBlanks(rest)) return Redo();
+  if (!OnlySpacesAndTabs(rest)) return Redo();
   return ParsedReply{ParsedReply::kOk, std::string(value), 0};
 }
 
 ParsedReply ParseNumber(std::string_view line) {
   if (line.empty()) return ParsedReply{};
   const NumberScan scan = ScanNumber(line);
-  if (!scan.found || !OnlyBlanks(line.substr(scan.end))) return Redo();
+  if (!scan.found || !OnlySpacesAndTabs(line.substr(scan.end))) return Redo();
   if (!FitsSingle(scan.value)) return ParsedReply{ParsedReply::kOverflow, {}, 0};
   return ParsedReply{ParsedReply::kOk, {}, static_cast<float>(scan.value)};
 }
@@ -46,7 +47,7 @@ ParsedReply ParseNumber(std::string_view line) {
 }  // namespace
 
 ParsedReply ParseReply(std::string_view line, Reply kind) {
-  while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
+  while (!line.empty() && IsSpaceOrTab(line.front())) line.remove_prefix(1);
   return kind == Reply::kText ? ParseText(line) : ParseNumber(line);
 }
 

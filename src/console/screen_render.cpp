@@ -11,7 +11,8 @@ namespace {
 // yellow, blue, ...): the PC puts blue in bit 0, ANSI puts red there.
 constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
-bool IsBlank(const Cell& cell) { return (cell.ch == ' ' || cell.ch == 0) && cell.bg % 8 == 0; }
+// A cell that shows nothing: a space or NUL on black, whatever its foreground.
+bool ShowsNothing(const Cell& cell) { return (cell.ch == ' ' || cell.ch == 0) && cell.bg % 8 == 0; }
 
 }  // namespace
 
@@ -45,7 +46,7 @@ std::string CellSgr(const Cell& cell, ColourMode mode) {
 int LastWrittenRow(const Screen& screen) {
   for (int row = Screen::kTextRows; row >= 1; --row) {
     for (int column = 1; column <= Screen::kColumns; ++column) {
-      if (!IsBlank(screen.at(row, column))) return row;
+      if (!ShowsNothing(screen.at(row, column))) return row;
     }
   }
   return 0;
