@@ -36,7 +36,7 @@ std::string Explanation(float code, const std::string& drive) {
   return {};
 }
 
-// Stage 1: why the disc could not be read, and whether to type the tracks in.
+// Why the disc could not be read, and whether to type the tracks in.
 // Returns only on "y"; "n" ends the program.
 void ReportReadFailure(Program& program) {
   ProgramState& s = program.state;
@@ -62,7 +62,7 @@ void ReportReadFailure(Program& program) {
   }
 }
 
-// Stage 2: the entry screen with its example line.
+// The entry screen with its example line, once the user chose to type.
 void ShowEntryScreen(Program& program) {
   Console& con = program.console;
   con.ClearScreen();

@@ -23,9 +23,9 @@ std::string SearchAndReport(TestProgram& t) {
   return ScreenText(t.screen());
 }
 
-// Worked example 1: the 10-minute track alone fills the side exactly and is
-// rejected; rows 1 and 2 (8:05.30) win with 115 s to spare.
-TEST(SearchSideOne, WorkedExampleThreeTracksOnTenMinutes) {
+// The 10-minute track alone fills the side exactly and is rejected; rows 1
+// and 2 (8:05.30) win with 115 s to spare.
+TEST(SearchSideOne, TheFullestSideThatStaysBelowTheTapeWins) {
   TestProgram t;
   PrepareSearch(t.state(), {{4, 5, 50}, {3, 59, 80}, {10, 0, 0}}, 10);
   EXPECT_EQ(SearchAndReport(t),
@@ -43,8 +43,8 @@ TEST(SearchSideOne, WorkedExampleThreeTracksOnTenMinutes) {
   EXPECT_EQ(t.state().SideOneFlags, (std::vector<std::int16_t>{0, 1, 1, 0}));
 }
 
-// Worked example 2: 5 and 6 leave the same 60 s as 3 and do not replace it.
-TEST(SearchSideOne, WorkedExampleTieGoesToTheLowestCombination) {
+// Combinations 5 and 6 leave the same 60 s as 3 and do not replace it.
+TEST(SearchSideOne, ATieGoesToTheLowestCombination) {
   TestProgram t;
   PrepareSearch(t.state(), {{3}, {3}, {3}}, 7);
   EXPECT_EQ(SearchAndReport(t),
@@ -60,8 +60,8 @@ TEST(SearchSideOne, WorkedExampleTieGoesToTheLowestCombination) {
   EXPECT_EQ(t.state().BestShortfall, 60);
 }
 
-// Worked example 3: both rows together fill the side exactly and are rejected.
-TEST(SearchSideOne, WorkedExampleExactFillIsRejected) {
+// Both rows together fill the side exactly and are rejected.
+TEST(SearchSideOne, ASideFilledToTheSecondIsRejected) {
   TestProgram t;
   PrepareSearch(t.state(), {{5}, {5}}, 10);
   EXPECT_EQ(SearchAndReport(t),

@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(RawSums, TimeArithmetic, ::testing::Values(
     RawSum{30, 1770, 2970, 3600, 59, 59, 70},              // 30 tracks of 1:59.99
     RawSum{983010, 1770, 2970, 58982400, 983039, 59, 70}));  // 30 tracks of 32767:59.99
 
-TEST(NormaliseTotal, WorkedExampleLeavesTheUnreducedSumsAndTheCarries) {
+TEST(NormaliseTotal, CarriesIntoTheSumsAndLeavesSecondsAndHundredthsUnreduced) {
   TestProgram run;
   ProgramState& s = run.state();
   s.RunningTotal = {17, 64, 130};

@@ -27,7 +27,7 @@ int Report(TestProgram& t, const std::vector<std::int16_t>& side_one_flags) {
   return t.RunStep(PrintSideReport);
 }
 
-TEST(PrintSideReport, WorkedExampleFiveTracksOnFifteenMinutes) {
+TEST(PrintSideReport, ListsBothSidesAndWarnsWhenSideTwoRunsOver) {
   TestProgram t;
   PrepareSearch(t.state(), {{4, 5, 20, 1}, {3, 59, 50, 2}, {10, 0, 0, 4}, {6, 30, 0, 7}, {8, 1, 0, 9}}, 15);
   EXPECT_EQ(Report(t, {0, 1, 1, 0, 1, 0}), 0);

@@ -40,7 +40,7 @@ void ExpectTotal(const ProgramState& s, float minutes, float seconds, float hund
   EXPECT_EQ(s.RunningTotal.hundredths, hundredths);
 }
 
-TEST(CollectSelectedTracks, WorkedExample) {
+TEST(CollectSelectedTracks, MarkedTracksFillConsecutiveRowsAndTheirTimesAreSummed) {
   const ProgramState s = Collect({{4, 5, 20, 1}, {3, 59, 50, 0}, {10, 0, 0, 1}});
   EXPECT_EQ(s.SelectedCount, 2);
   EXPECT_EQ(Rows(s, 0, 3), (std::vector<WorkRow>{{0, 0, 0, 0, 0}, {0, 4, 5, 20, 1}, {0, 10, 0, 0, 3}, {0, 0, 0, 0, 0}}));

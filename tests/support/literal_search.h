@@ -6,12 +6,12 @@
 
 namespace dubsort::testing {
 
-// The subset search exactly as it is defined, for tests only: every
-// combination from 1 to CombinationCount in order, each with its poll, its
-// decode over the rows, its progress indicator call (the product's
-// indicators), its float sums over the rows and the rounded seconds. Cancels
-// on ESC like the product; otherwise clears the screen and decodes the winner.
-// Takes minutes for 30 rows: use it up to about 20.
+// The subset search at its plainest, for tests to hold the product's faster
+// one against: every combination from 1 to CombinationCount in order, each
+// with its poll, its decode over the rows, its progress indicator call (the
+// product's indicators), its float sums over the rows and the rounded seconds.
+// Cancels on ESC like the product; otherwise clears the screen and decodes the
+// winner. Takes minutes for 30 rows: use it up to about 20.
 void LiteralSearchSideOne(Program& program);
 
 struct SearchOutcome {
