@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "acquire/acquire.h"
+#include "support/expected_screens.h"
 #include "support/test_program.h"
 
 namespace dubsort::testing {
@@ -36,10 +37,7 @@ TEST(ManualEntryScreen, ShowsTheHeadingThePromptsAndTheRefusals) {
   ASSERT_EQ(entry.Enter(), -1);
   const Screen& screen = entry.run.screen();
   EXPECT_EQ(ScreenText(screen),
-            "Please input minutes:seconds for each track, seperated by a colon.\n"
-            "  EX: Track 1: 6:42\n"
-            "If there are no more tracks, just press <ENTER> again to finish.\n"
-            "\n"
+            kEntryScreen +
             "Track  1 : 6:42\n"
             "Track  2 : -1:30\n"
             "Very funny.\n"
@@ -301,7 +299,7 @@ TEST(ReadFailureReport, OtherKeysAreIgnoredUnechoedAndUpperCaseYCounts) {
   // The question screen did not change while the ignored keys were taken.
   ASSERT_GE(questions.size(), 6u);
   for (std::size_t i = 1; i < 6; ++i) EXPECT_EQ(questions[i], questions[0]);
-  EXPECT_EQ(RowText(entry.run.screen(), 1), "Please input minutes:seconds for each track, seperated by a colon.");
+  EXPECT_EQ(RowText(entry.run.screen(), 1), kEntryHeading);
   EXPECT_EQ(RowText(entry.run.screen(), 5), "Track  1 : 7:30");
   EXPECT_EQ(entry.run.state().TrackCount, 1);
 }
@@ -320,10 +318,7 @@ TEST(ReadFailureReport, DriveZeroGoesStraightToTheEntryScreen) {
   entry.run.console.PrintText("left from before");
   ASSERT_EQ(entry.Enter(), -1);
   EXPECT_EQ(ScreenText(entry.run.screen()),
-            "Please input minutes:seconds for each track, seperated by a colon.\n"
-            "  EX: Track 1: 6:42\n"
-            "If there are no more tracks, just press <ENTER> again to finish.\n"
-            "\n"
+            kEntryScreen +
             "Track  1 :");
 }
 

@@ -64,7 +64,7 @@ TEST(StartUp, EmptyAndZeroTapeAnswersAreTakenAsTheyAre) {
   for (const char* answer : {"\r", "0\r", "-5\r", "22.5\r"}) {
     TestProgram run(std::string("0\r") + answer);
     RunAsMain(run);
-    EXPECT_EQ(RowText(run.screen(), 1), "Please input minutes:seconds for each track, seperated by a colon.")
+    EXPECT_EQ(RowText(run.screen(), 1), kEntryHeading)
         << answer;
   }
 }
@@ -83,10 +83,7 @@ TEST(FailureTrap, ASecondFailureIsNamedAndWaitsForAKey) {
   TestProgram run("0\r1E38\r\rx");
   EXPECT_EQ(RunAsMain(run), 1);
   EXPECT_EQ(ScreenText(run.screen()),
-            "Please input minutes:seconds for each track, seperated by a colon.\n"
-            "  EX: Track 1: 6:42\n"
-            "If there are no more tracks, just press <ENTER> again to finish.\n"
-            "\n"
+            kEntryScreen +
             "Track  1 :\n"
             "Overflow (failure 6 )\n"
             "Hit any key to return to system");

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "app/main_flow.h"
+#include "support/expected_screens.h"
 #include "support/run_program.h"
 
 namespace dubsort::testing {
@@ -41,8 +42,6 @@ struct TracksRun {
   std::vector<std::string> waits;
 };
 
-const std::string kSelectionHeading = "      Please select the tracks you wish to include on your recording...";
-const std::string kEntryHeading = "Please input minutes:seconds for each track, seperated by a colon.";
 
 std::vector<Track> Tracks(int count, Track each) { return std::vector<Track>(static_cast<std::size_t>(count), each); }
 

@@ -8,7 +8,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "batch_run.h"
@@ -38,20 +37,12 @@ std::string ReadFile(const std::string& path) {
   return text.str();
 }
 
-// The state letter of /proc/PID/stat: S while it sleeps in a read.
-char ProcessState(pid_t pid) {
-  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
-  const std::size_t name_end = stat.rfind(')');
-  return name_end != std::string::npos && name_end + 2 < stat.size() ? stat[name_end + 2] : '?';
-}
-
 // Waits until the program has read everything written so far and sleeps in
 // its next read.
 bool WaitUntilReading(const ChildProcess& process) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (process.UnreadInput() == 0 && ProcessState(process.pid()) == 'S') return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (Eventually([&] { return process.UnreadInput() == 0 && ProcessState(process.pid()) == 'S'; },
+                 std::chrono::seconds(20))) {
+    return true;
   }
   ADD_FAILURE() << "dubsort did not come to read its input within 20 seconds";
   return false;
@@ -69,27 +60,12 @@ long PeakKilobytes(pid_t pid) {
 
 std::string Repeat(char c, std::size_t count) { return std::string(count, c); }
 
-const std::string kEntryScreen =
-    "Please input minutes:seconds for each track, seperated by a colon.\n"
-    "  EX: Track 1: 6:42\n"
-    "If there are no more tracks, just press <ENTER> again to finish.\n"
-    "\n";
+using testing::kEntryScreen;
 
-// The selection screen with one track on it; `row5` is the list's first row.
+// The selection screen with one track on it as the dump shows it; `row5` is
+// the list's first row.
 std::string SelectionScreen(const std::string& row5) {
-  const std::string side = "        ║                       ║";
-  std::string screen =
-      "      Please select the tracks you wish to include on your recording...\n"
-      "\n"
-      "        ╔═Track #════Time══Play═╗\n" +
-      side + "\n" + row5 + "\n";
-  for (int row = 6; row <= 20; ++row) {
-    screen += side;
-    if (row == 10) screen += "       SPACE: Toggle track";
-    if (row == 14) screen += "    Press ENTER when finished.";
-    screen += "\n";
-  }
-  return screen + "        ╚═══════════════════════╝\n";
+  return testing::SelectionScreen({testing::kEmptyBoxRow, row5}) + "\n";
 }
 
 const std::string kOneTrackSelection = SelectionScreen("        ║Track  1    4:05   Y   ║");

@@ -71,7 +71,7 @@ TEST(DosOptions, DriveZeroAndTapeLengthAskNothingAndGoStraightToTheEntryScreen) 
   EXPECT_EQ(run.status, 1) << "the entry screen waits for a line, and the input has ended";
   EXPECT_EQ(run.out.find("Your CD drive letter?"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("Tape length per side"), std::string::npos) << run.out;
-  EXPECT_TRUE(run.out.starts_with("Please input minutes:seconds for each track, seperated by a colon.\n"))
+  EXPECT_TRUE(run.out.starts_with(testing::kEntryHeading + "\n"))
       << run.out;
   EXPECT_TRUE(run.out.ends_with("Input past end of file\n")) << run.out;
 }

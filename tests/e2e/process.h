@@ -15,7 +15,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -225,6 +227,28 @@ class ChildProcess {
   std::string out_text_;
   std::string err_text_;
 };
+
+// Asks `condition` until it holds (true) or `timeout` has passed (false),
+// `interval` apart; it is asked once more at the deadline, and at least once.
+template <typename Condition>
+bool Eventually(Condition condition, std::chrono::milliseconds timeout = std::chrono::seconds(10),
+                std::chrono::milliseconds interval = std::chrono::milliseconds(1)) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  for (;;) {
+    if (condition()) return true;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    if (interval.count() > 0) std::this_thread::sleep_for(interval);
+  }
+}
+
+// The state letter of /proc/PID/stat ('S' asleep, as in a read; 'T'
+// stopped), or 0 when the process is gone.
+inline char ProcessState(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t name_end = text.rfind(')');
+  return name_end != std::string::npos && name_end + 2 < text.size() ? text[name_end + 2] : 0;
+}
 
 // `argv` run to its end with `input` as its whole standard input.
 inline RunResult RunProcess(const std::vector<std::string>& argv, const std::string& input = {},

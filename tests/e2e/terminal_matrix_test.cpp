@@ -29,7 +29,6 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "process.h"
@@ -110,11 +109,7 @@ const std::string kProgressRow = "<the progress bar, or nothing>";
 using testing::kBanner;
 using testing::kTapeQuestion;
 const std::string kDriveQuestion = "Your CD drive letter?";
-const std::string kEntryScreen =
-    "Please input minutes:seconds for each track, seperated by a colon.\n"
-    "  EX: Track 1: 6:42\n"
-    "If there are no more tracks, just press <ENTER> again to finish.\n"
-    "\n";
+using testing::kEntryScreen;
 const std::string kYesNoScreen =
     "Accessing CD-ROM...\n"
     "\n"
@@ -123,25 +118,10 @@ const std::string kYesNoScreen =
     "CD-ROM drive Q could not be read. Enter tracks manually (Y/N)?";
 
 // The selection screen of the three tracks that most rows type.
-std::string SelectionScreen() {
-  std::string box =
-      "      Please select the tracks you wish to include on your recording...\n"
-      "\n"
-      "        ╔═Track #════Time══Play═╗\n"
-      "        ║                       ║\n"
-      "        ║Track  1    4:05   Y   ║\n"
-      "        ║Track  2    3:59   Y   ║\n"
-      "        ║Track  3   10:00   Y   ║\n";
-  for (int row = 8; row <= 20; ++row) {
-    box += "        ║                       ║";
-    if (row == 10) box += "       SPACE: Toggle track";
-    if (row == 14) box += "    Press ENTER when finished.";
-    box += "\n";
-  }
-  return box + "        ╚═══════════════════════╝";
-}
-
-const std::string kSelectionScreen = SelectionScreen();
+const std::string kSelectionScreen = testing::SelectionScreen({testing::kEmptyBoxRow,
+                                                               "        ║Track  1    4:05   Y   ║",
+                                                               "        ║Track  2    3:59   Y   ║",
+                                                               "        ║Track  3   10:00   Y   ║"});
 
 // What a terminal of `columns` by `rows` shows of `screen`.
 std::string Clipped(const std::string& screen, std::size_t columns, int rows) {
@@ -300,15 +280,6 @@ bool ScreenMatches(const std::string& pane, const std::string& expected) {
   return true;
 }
 
-// The process state letter from /proc/PID/stat ('T' stopped), or 0 when gone.
-char ProcessState(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const std::size_t name_end = text.rfind(')');
-  if (name_end == std::string::npos || name_end + 2 >= text.size()) return 0;
-  return text[name_end + 2];
-}
-
 // The system call a stopped process is in (-1: none, it was stopped while
 // computing), or nothing when that cannot be seen.
 std::optional<long> StoppedSyscall(pid_t pid) {
@@ -336,16 +307,6 @@ bool SignalPending(pid_t pid, int sig) {
     if ((mask >> (sig - 1)) & 1U) return true;
   }
   return false;
-}
-
-template <typename Condition>
-bool Eventually(Condition condition, std::chrono::milliseconds timeout = 10s) {
-  const auto deadline = Clock::now() + timeout;
-  for (;;) {
-    if (condition()) return true;
-    if (Clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(1ms);
-  }
 }
 
 std::string ExePath(pid_t pid) {
@@ -579,20 +540,23 @@ class MatrixRun {
       if (!stopped()) missed_search_ = true;
       return !missed_search_;
     };
-    const auto deadline = Clock::now() + 10s;
-    for (;;) {
-      if (!step()) return;
-      const std::string pane = pane_.Pane();
-      if (pane.find("TRACKS: SIDE ONE") != std::string::npos) {
-        missed_search_ = true;
-        kill(pid, SIGCONT);
-        return;
-      }
-      // Asked twice, so that tmux has read all the program wrote before it
-      // stopped.
-      if (pane.starts_with(kLongSearchStart) && pane_.Display("#{cursor_flag}") == "1" && pane_.Pane() == pane) break;
-      ASSERT_TRUE(Clock::now() < deadline) << "the search never showed:\n" << pane;
-    }
+    std::string pane;
+    const bool under_way = Eventually(
+        [&] {
+          if (!step()) return true;
+          pane = pane_.Pane();
+          if (pane.find("TRACKS: SIDE ONE") != std::string::npos) {
+            missed_search_ = true;
+            kill(pid, SIGCONT);
+            return true;
+          }
+          // Asked twice, so that tmux has read all the program wrote before
+          // it stopped.
+          return pane.starts_with(kLongSearchStart) && pane_.Display("#{cursor_flag}") == "1" && pane_.Pane() == pane;
+        },
+        10s, 0ms);
+    if (missed_search_) return;
+    ASSERT_TRUE(under_way) << "the search never showed:\n" << pane;
     // Stopped in a frame's last write, or just after it, the program would
     // take Ctrl+C before it has noted that frame's last row, and give the
     // terminal back below the rows of the frame before. So it steps on until
@@ -602,9 +566,11 @@ class MatrixRun {
     if (!ran) {
       if (!step(300us)) return;
     }
-    while (ran && (*RunTime(pid) - *ran < 200'000 || StoppedSyscall(pid) == SYS_write)) {
-      if (!step()) return;
-      ASSERT_TRUE(Clock::now() < deadline) << "the program never went on with its search";
+    if (ran) {
+      const bool went_on = Eventually(
+          [&] { return (*RunTime(pid) - *ran >= 200'000 && StoppedSyscall(pid) != SYS_write) || !step(); }, 10s, 0ms);
+      if (missed_search_) return;
+      ASSERT_TRUE(went_on) << "the program never went on with its search";
     }
     pane_.Keys({"C-c"});
     EXPECT_TRUE(Eventually([&] { return SignalPending(pid, SIGINT); })) << "Ctrl+C gave no SIGINT";

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "process.h"
+#include "support/expected_screens.h"
 #include "tmux.h"
 
 namespace dubsort::e2e {
@@ -44,14 +45,8 @@ class TerminalRunTest : public ::testing::Test {
   TmuxPane pane_;
 };
 
-const std::string kBanner =
-    "Dubsort - audio CD to cassette tape dubbing        v0.9\n"
-    "(c) The Dubsort authors\n"
-    "\n"
-    "\n";
-const std::string kTapeQuestion =
-    "Tape length per side (in minutes)\n"
-    "(e.g. a 60-minute tape is 30 min. per side) ?";
+using testing::kBanner;
+using testing::kTapeQuestion;
 
 TEST_F(TerminalRunTest, QuestionsAnsweredThenCtrlC) {
   ASSERT_TRUE(pane_.RunInScript(BinaryPath()));

@@ -11,7 +11,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "process.h"
@@ -96,13 +95,12 @@ class TmuxPane {
   // Polls the pane until it shows `text` (or, with `whole`, is exactly
   // `text`); false at the deadline.
   bool WaitForPane(const std::string& text, bool whole = false, std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (std::chrono::steady_clock::now() < deadline) {
-      const std::string pane = Pane();
-      if (whole ? pane == text : pane.find(text) != std::string::npos) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return Eventually(
+        [&] {
+          const std::string pane = Pane();
+          return whole ? pane == text : pane.find(text) != std::string::npos;
+        },
+        timeout, std::chrono::milliseconds(20));
   }
 
   // Waits for the script's signal that the program has ended.
@@ -112,12 +110,7 @@ class TmuxPane {
   }
 
   bool WaitForFile(const std::string& file) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (!File(file).empty()) return true;
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
+    return Eventually([&] { return !File(file).empty(); }, std::chrono::seconds(10), std::chrono::milliseconds(20));
   }
 
   std::string File(const std::string& file) const {

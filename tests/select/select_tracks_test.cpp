@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <array>
 #include <deque>
 #include <optional>
 #include <string>
@@ -9,6 +8,7 @@
 
 #include "console/keys.h"
 #include "select/select.h"
+#include "support/expected_screens.h"
 #include "support/test_program.h"
 
 namespace dubsort::testing {
@@ -55,24 +55,7 @@ std::vector<std::pair<int, int>> NumberedTracks(int count) {
   return tracks;
 }
 
-// The screen rows (1..21) of the selection screen around the given box rows
-// 4..20, as ScreenText gives them.
-std::string SelectionScreen(const std::array<const char*, 17>& box_rows) {
-  std::string text =
-      "      Please select the tracks you wish to include on your recording...\n"
-      "\n"
-      "        ╔═Track #════Time══Play═╗\n";
-  for (int i = 0; i < 17; ++i) {
-    const int row = 4 + i;
-    text += box_rows[i];
-    if (row == 10) text += "       SPACE: Toggle track";
-    if (row == 14) text += "    Press ENTER when finished.";
-    text += "\n";
-  }
-  return text + "        ╚═══════════════════════╝";
-}
-
-constexpr const char* kEmpty = "        ║                       ║";
+const std::string& kEmpty = kEmptyBoxRow;
 constexpr const char* kUpRow = "        ║  ↑  ↑  ↑  ↑  ↑  ↑  ↑  ║";
 constexpr const char* kDownRow = "        ║  ↓  ↓  ↓  ↓  ↓  ↓  ↓  ║";
 

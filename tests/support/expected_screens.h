@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 // Texts that many tests expect on the screen, written once.
 namespace dubsort::testing {
@@ -34,5 +36,41 @@ inline const std::string kHelpScreen = kBanner +
     "For more detailed help or program updates, visit the Dubsort homepage:\n"
     "  https://dubsort.example.org/\n"
     "  https://dubsort.example.net/mirror/";
+
+// The entry screen's first row, and its first four rows (the heading, the
+// example, the hint and an empty row) each with its line end.
+inline const std::string kEntryHeading = "Please input minutes:seconds for each track, seperated by a colon.";
+inline const std::string kEntryScreen = kEntryHeading +
+    "\n"
+    "  EX: Track 1: 6:42\n"
+    "If there are no more tracks, just press <ENTER> again to finish.\n"
+    "\n";
+
+// The selection screen's first row.
+inline const std::string kSelectionHeading =
+    "      Please select the tracks you wish to include on your recording...";
+
+// A row of the selection box with nothing in it.
+inline const std::string kEmptyBoxRow = "        ║                       ║";
+
+// The selection screen as ScreenText gives it, rows 1 to 21 with no line end
+// after the last: the heading, the box and the two help lines right of it.
+// `box_rows` are the box's rows from row 4 on (the up indicator row, then the
+// list from row 5, then the down indicator row in row 20), as shown; the rows
+// not given are empty.
+inline std::string SelectionScreen(const std::vector<std::string>& box_rows) {
+  std::string text = kSelectionHeading +
+                     "\n"
+                     "\n"
+                     "        ╔═Track #════Time══Play═╗\n";
+  for (int row = 4; row <= 20; ++row) {
+    const auto given = static_cast<std::size_t>(row - 4);
+    text += given < box_rows.size() ? box_rows[given] : kEmptyBoxRow;
+    if (row == 10) text += "       SPACE: Toggle track";
+    if (row == 14) text += "    Press ENTER when finished.";
+    text += "\n";
+  }
+  return text + "        ╚═══════════════════════╝";
+}
 
 }  // namespace dubsort::testing

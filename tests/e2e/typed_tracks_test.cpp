@@ -1,6 +1,7 @@
-// Piped runs of the real binary, from the first key to the "Optimising"
-// line: the drive and tape answers, the typed tracks, the selection screen
-// and the total. What a run leaves on the screen comes out on stdout.
+// Piped runs of the real binary with the tracks typed in, from the first key
+// to the "Optimising" line: the drive and tape answers, the typed tracks, the
+// selection screen and the total. What a run leaves on the screen comes out
+// on stdout.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,7 +11,7 @@
 namespace dubsort::e2e {
 namespace {
 
-TEST(FirstHalf, ThreeTypedTracksFitOnThirtyMinutes) {
+TEST(TypedTracks, ThreeTypedTracksFitOnThirtyMinutes) {
   const RunResult run = RunBatch("0\r30\r4:05\r3:59\r10:00\r\r\r");
   EXPECT_EQ(run.status, 0);
   // Screen rows come out with their trailing blanks removed.
@@ -20,7 +21,7 @@ TEST(FirstHalf, ThreeTypedTracksFitOnThirtyMinutes) {
             "All tracks will fit on SIDE ONE. No optimisation necessary.\n");
 }
 
-TEST(FirstHalf, ThreeTypedTracksOnTenMinutesReachTheSearch) {
+TEST(TypedTracks, ThreeTypedTracksOnTenMinutesReachTheSearch) {
   // The ESC after the selection's ENTER cancels the search at its first poll.
   const RunResult run = RunBatch("0\r10\r4:05\r3:59\r10:00\r\r\r\x1b");
   EXPECT_EQ(run.status, 0);
@@ -31,13 +32,13 @@ TEST(FirstHalf, ThreeTypedTracksOnTenMinutesReachTheSearch) {
   EXPECT_EQ(run.out.substr(0, lines.size()), lines);
 }
 
-TEST(FirstHalf, LineEndsOfEveryKindWork) {
+TEST(TypedTracks, LineEndsOfEveryKindWork) {
   const RunResult run = RunBatch("0\n30\r\n4:05\n3:59\r\n10:00\n\n\n");
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out.substr(0, 23), "Total time 18 : 5 : 50\n");
 }
 
-TEST(FirstHalf, UnmarkedTracksAreLeftOutOfTheTotal) {
+TEST(TypedTracks, UnmarkedTracksAreLeftOutOfTheTotal) {
   // Down, SPACE: the 3:59 track is left out.
   const RunResult run = RunBatch("0\r30\r4:05\r3:59\r10:00\r\r\x1b[B \r");
   EXPECT_EQ(run.status, 0);
@@ -47,34 +48,13 @@ TEST(FirstHalf, UnmarkedTracksAreLeftOutOfTheTotal) {
             "All tracks will fit on SIDE ONE. No optimisation necessary.\n");
 }
 
-TEST(FirstHalf, EscOnTheSelectionScreenLeavesItOnStdout) {
+TEST(TypedTracks, EscOnTheSelectionScreenLeavesItOnStdout) {
   const RunResult run = RunBatch("0\r30\r-1:30\r3:60\r4:05\r\r\x1b");
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out,
-            "      Please select the tracks you wish to include on your recording...\n"
-            "\n"
-            "        ╔═Track #════Time══Play═╗\n"
-            "        ║                       ║\n"
-            "        ║Track  1    4:05   Y   ║\n"
-            "        ║                       ║\n"
-            "        ║                       ║\n"
-            "        ║                       ║\n"
-            "        ║                       ║\n"
-            "        ║                       ║       SPACE: Toggle track\n"
-            "        ║                       ║\n"
-            "        ║                       ║\n"
-            "        ║                       ║\n"
-            "        ║                       ║    Press ENTER when finished.\n"
-            "        ║                       ║\n"
-            "        ║                       ║\n"
-            "        ║                       ║\n"
-            "        ║                       ║\n"
-            "        ║                       ║\n"
-            "        ║                       ║\n"
-            "        ╚═══════════════════════╝\n");
+  EXPECT_EQ(run.out, testing::SelectionScreen({testing::kEmptyBoxRow, "        ║Track  1    4:05   Y   ║"}) + "\n");
 }
 
-TEST(FirstHalf, ThirtyOneTypedTracksAreRefused) {
+TEST(TypedTracks, ThirtyOneTypedTracksAreRefused) {
   std::string keys = "0\r30\r";
   for (int i = 0; i < 31; ++i) keys += "1:00\r";
   const RunResult run = RunBatch(keys + "\r");
@@ -84,7 +64,7 @@ TEST(FirstHalf, ThirtyOneTypedTracksAreRefused) {
   EXPECT_EQ(run.out.substr(run.out.size() - end.size()), end);
 }
 
-TEST(FirstHalf, InputEndingDuringTheEntryEndsWithStatus1) {
+TEST(TypedTracks, InputEndingDuringTheEntryEndsWithStatus1) {
   const RunResult run = RunBatch("0\r30\r4:05\r");
   EXPECT_EQ(run.status, 1);
   const std::string end = "Track  2 :\nInput past end of file\n";
