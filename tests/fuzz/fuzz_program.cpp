@@ -6,9 +6,10 @@
 // once the selection list exists, SelectedCount within 0..TrackCount); and
 // the final screen shows the last output of the end that was taken.
 //
-// Input: byte 0 gives the number of track files, byte 1 the drive letter
-// they are on, byte 2 the failure of the first missing one; three bytes per
-// file (frames, seconds, minutes); a length byte and that many bytes of
+// Input, read with FuzzedDataProvider (numbers from the end of the input,
+// texts from its front): a byte giving the number of track files, one the
+// drive letter they are on, one the failure of the first missing one; three
+// bytes per file (frames, seconds, minutes); a length and that many bytes of
 // command line; the rest is typed ahead as keys.
 #include <array>
 #include <cstdint>
@@ -17,6 +18,8 @@
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include <fuzzer/FuzzedDataProvider.h>
 
 #include "app/command_line.h"
 #include "app/main_flow.h"
@@ -28,24 +31,6 @@ namespace {
 using dubsort::Screen;
 
 constexpr std::array<int, 8> kFailures = {75, 57, 68, 70, 71, 72, 76, 75};
-
-class Bytes {
- public:
-  Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  std::uint8_t Next() { return at_ < size_ ? data_[at_++] : 0; }
-  std::string Take(std::size_t count) {
-    count = std::min(count, size_ - at_);
-    std::string taken(reinterpret_cast<const char*>(data_) + at_, count);
-    at_ += count;
-    return taken;
-  }
-  std::string Rest() { return Take(size_ - at_); }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t at_ = 0;
-};
 
 std::string TrackPath(char drive, int track) {
   std::string path = std::string(1, drive) + ":\\TRACK";
@@ -83,24 +68,24 @@ bool ScreenShows(const Screen& screen, std::string_view text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  Bytes input(data, size);
-  const int file_count = FileCount(input.Next());
-  const char drive = static_cast<char>(input.Next());
-  const int failure = kFailures[input.Next() % kFailures.size()];
+  FuzzedDataProvider input(data, size);
+  const int file_count = FileCount(input.ConsumeIntegral<std::uint8_t>());
+  const char drive = static_cast<char>(input.ConsumeIntegral<std::uint8_t>());
+  const int failure = input.PickValueInArray(kFailures);
   std::array<std::uint8_t, 3> length{};
   dubsort::testing::MemoryTrackFiles disc;
   for (int track = 1; track <= file_count; ++track) {
-    for (std::uint8_t& byte : length) byte = input.Next();
+    for (std::uint8_t& byte : length) byte = input.ConsumeIntegral<std::uint8_t>();
     disc.AddTrack(TrackPath(drive, track), length[2], length[1], length[0]);
   }
   if (file_count < 99) disc.failures[TrackPath(drive, file_count + 1)] = failure;
   // As main takes it: arguments cannot hold a NUL, leading blanks go.
-  std::string argument = input.Take(input.Next() % 24);
+  std::string argument = input.ConsumeBytesAsString(input.ConsumeIntegralInRange<std::size_t>(0, 23));
   argument.resize(argument.find('\0') == std::string::npos ? argument.size() : argument.find('\0'));
   const char* argv[] = {"dubsort", argument.c_str(), nullptr};
   const std::string command_line = dubsort::JoinCommandLine(2, argv);
 
-  dubsort::testing::TestProgram run(input.Rest(), command_line);
+  dubsort::testing::TestProgram run(input.ConsumeRemainingBytesAsString(), command_line);
   run.files.files = std::move(disc.files);
   run.files.failures = std::move(disc.failures);
   run.front_end.on_wait = [&run](const Screen& screen) { CheckInvariants(screen, run.state()); };

@@ -5,15 +5,18 @@
 // hundredths (each 0 when the file is shorter), leaves the tracks above
 // untouched and prints nothing but its one line.
 //
-// Input: byte 0 is the drive letter, byte 1 the number of files (modulo
-// 101: track 100 is never asked for) and byte 2 chooses the failure of the
-// first missing file; then per file one length byte (modulo 64, so files
-// shorter and longer than the 43 bytes read) and that many bytes.
+// Input, read with FuzzedDataProvider (numbers from the end of the input,
+// texts from its front): a byte for the drive letter, the number of files
+// (0 to 100: track 100 is never asked for) and the failure of the first
+// missing file; then per file a length (0 to 63, so files shorter and longer
+// than the 43 bytes read) and that many bytes.
 #include <array>
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include <fuzzer/FuzzedDataProvider.h>
 
 #include "acquire/acquire.h"
 #include "fuzz_check.h"
@@ -33,23 +36,6 @@ std::string TrackPath(char drive, int track) {
   return path + ".CDA";
 }
 
-class Bytes {
- public:
-  Bytes(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  std::uint8_t Next() { return at_ < size_ ? data_[at_++] : 0; }
-  std::string Take(std::size_t count) {
-    count = std::min(count, size_ - at_);
-    std::string taken(reinterpret_cast<const char*>(data_) + at_, count);
-    at_ += count;
-    return taken;
-  }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t at_ = 0;
-};
-
 std::uint8_t ByteAt(const std::string& file, std::size_t index) {
   return index < file.size() ? static_cast<std::uint8_t>(file[index]) : 0;
 }
@@ -57,16 +43,16 @@ std::uint8_t ByteAt(const std::string& file, std::size_t index) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  Bytes input(data, size);
-  const char drive = static_cast<char>(input.Next());
-  const int file_count = input.Next() % 101;
-  const int failure = kFailures[input.Next() % kFailures.size()];
+  FuzzedDataProvider input(data, size);
+  const char drive = static_cast<char>(input.ConsumeIntegral<std::uint8_t>());
+  const int file_count = input.ConsumeIntegralInRange<int>(0, 100);
+  const int failure = input.PickValueInArray(kFailures);
 
   TestProgram run;
   run.state().DriveLetter = std::string(1, drive);
   std::array<std::string, 101> files;
   for (int track = 1; track <= file_count; ++track) {
-    files[track] = input.Take(input.Next() % 64);
+    files[track] = input.ConsumeBytesAsString(input.ConsumeIntegralInRange<std::size_t>(0, 63));
     run.files.files[TrackPath(drive, track)] = files[track];
   }
   const int first_missing = file_count + 1;
