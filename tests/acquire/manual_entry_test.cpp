@@ -250,6 +250,22 @@ TEST(ReadFailureReport, InvalidDriveNamesTheDriveInUpperCase) {
             "CD-ROM drive Q could not be read. Enter tracks manually (Y/N)?");
 }
 
+// Only a to z are raised: the characters either side of them stay as typed.
+TEST(ReadFailureReport, OnlyTheLettersAToZOfTheDriveAreRaised) {
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"a", "A"}, {"z", "Z"}, {"`", "`"}, {"{", "{"}, {"M", "M"}};
+  for (const auto& [typed, shown] : cases) {
+    EntryRun entry("n", typed, 76);
+    EXPECT_EQ(entry.Enter(), 0) << typed;
+    EXPECT_EQ(ScreenText(entry.run.screen()),
+              "\n"
+              "System responded 76 - Invalid drive specification. Drive " + shown + " not found.\n"
+              "\n"
+              "CD-ROM drive " + shown + " could not be read. Enter tracks manually (Y/N)?")
+        << typed;
+  }
+}
+
 TEST(ReadFailureReport, ACodeWithoutExplanationLeavesNoBlankLine) {
   EntryRun entry("n", "d", 70);
   EXPECT_EQ(entry.Enter(), 0);

@@ -91,6 +91,24 @@ TEST(FailureTrap, ASecondFailureIsNamedAndWaitsForAKey) {
   EXPECT_EQ(run.state().ReadFailureCode, 6);
 }
 
+// The failure is named in light grey on black, and the program ends in those
+// colours; the rows below the message are as the entry screen cleared them.
+TEST(FailureTrap, TheSecondFailureIsNamedInLightGreyOnBlack) {
+  TestProgram run("0\r1E38\r\rx");
+  EXPECT_EQ(RunAsMain(run), 1);
+  const Screen& screen = run.screen();
+  ASSERT_EQ(RowText(screen, 6), "Overflow (failure 6 )");
+  ASSERT_EQ(RowText(screen, 7), "Hit any key to return to system");
+  // The prompt above them stands on blue.
+  EXPECT_EQ(Backgrounds(screen, 5), std::string(10, '1') + std::string(70, '0'));
+  for (int row = 6; row <= Screen::kTextRows; ++row) {
+    EXPECT_EQ(Foregrounds(screen, row), std::string(80, '7')) << row;
+    EXPECT_EQ(Backgrounds(screen, row), std::string(80, '0')) << row;
+  }
+  EXPECT_EQ(screen.foreground(), 7);
+  EXPECT_EQ(screen.background(), 0);
+}
+
 // The reader's failure uses up the trap and the flow goes on with the
 // tracks read; 31 of them are refused right after the reading. (The
 // command line is read in lower case, so the paths have a lower-case d.)
