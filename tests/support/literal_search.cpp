@@ -9,6 +9,7 @@
 
 #include "console/keys.h"
 #include "optimise/progress.h"
+#include "program/time_arithmetic.h"
 
 namespace dubsort::testing {
 namespace {
@@ -60,9 +61,8 @@ void LiteralSearchSideOne(Program& program) {
     for (s.RowIndex = 1; s.RowIndex <= s.SelectedCount; s.RowIndex = s.RowIndex + 1) {
       const auto row = static_cast<std::size_t>(s.RowIndex);
       if (s.SideOneFlags[row] == 1) {
-        s.RunningTotal.minutes += s.WorkTable[row][kRowMinutes];
-        s.RunningTotal.seconds += s.WorkTable[row][kRowSeconds];
-        s.RunningTotal.hundredths += s.WorkTable[row][kRowHundredths];
+        const WorkRow& track = s.WorkTable[row];
+        AddToTotal(s.RunningTotal, track[kRowMinutes], track[kRowSeconds], track[kRowHundredths]);
       }
     }
     s.SideOneSeconds = RoundedSeconds(s.RunningTotal);
