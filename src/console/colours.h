@@ -2,9 +2,9 @@
 
 namespace dubsort::colour {
 
-// The 16 colours of the PC text palette, by the numbers SetColours takes.
-// 0-7 serve as foreground and background, 8-15 (the bright ones) as
-// foreground only.
+// The 16 colours of the PC text palette, by the numbers SetColours takes:
+// 0-7 and their bright forms 8-15. A background is never bright: a bright
+// number there shows as its dark form (9 as 1).
 inline constexpr int kBlack = 0;
 inline constexpr int kBlue = 1;
 inline constexpr int kGreen = 2;

@@ -22,15 +22,16 @@ using TrackArray = std::array<std::int16_t, 100>;
 // One row of the work table: columns 1 minutes, 2 seconds, 3 hundredths,
 // 4 CD track number; column 0 is never used.
 using WorkRow = std::array<float, 5>;
+// The columns of a WorkRow, by name.
 inline constexpr std::size_t kRowMinutes = 1;
 inline constexpr std::size_t kRowSeconds = 2;
 inline constexpr std::size_t kRowHundredths = 3;
 inline constexpr std::size_t kRowTrackNumber = 4;
 
-// The two fields RunProgram sets before anything else: the bar is the
+// The two fields RunProgram sets before anything else. The bar is the
 // progress indicator unless the command line or the tape answer picks
-// another, and the first shortfall that fits is below any start a side of
-// whole seconds could reach.
+// another; the search takes a combination only when it leaves less than
+// BestShortfall, so a side short of the tape by 999999 s or more never wins.
 inline constexpr float kDefaultProgressMode = 2;
 inline constexpr float kStartBestShortfall = 999999;
 
