@@ -8,8 +8,8 @@
 
 #include "acquire/track_files.h"
 #include "app/main_flow.h"
-#include "console/cp437.h"
 #include "console/numbers.h"
+#include "console/screen_render.h"
 
 namespace dubsort {
 namespace {
@@ -56,8 +56,7 @@ class NoTrackFiles final : public TrackFiles {
   int ReadStart(const std::string&, std::size_t, std::string&) override { return kPathNotFound; }
 };
 
-// The help screen's rows as plain UTF-8 lines, as a batch run would print
-// the screen: trailing blanks and trailing empty rows left out.
+// The help screen as a batch run would print it.
 std::string HelpText() {
   NoKeys front_end;
   Console console(front_end);
@@ -67,19 +66,7 @@ std::string HelpText() {
     ShowHelp(program);
   } catch (const ProgramEnd&) {
   }
-  std::string text;
-  std::string empty_rows;  // held back until a later row has text
-  for (int row = 1; row <= Screen::kTextRows; ++row) {
-    std::string bytes = console.screen().RowBytes(row);
-    bytes.erase(bytes.find_last_not_of(' ') + 1);
-    if (bytes.empty()) {
-      empty_rows += "\n";
-      continue;
-    }
-    text += empty_rows + Cp437TextToUtf8(bytes) + "\n";
-    empty_rows.clear();
-  }
-  return text;
+  return DumpScreen(console.screen(), false);
 }
 
 // A write to a closed pipe or a full disk must not pass for success.

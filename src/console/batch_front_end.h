@@ -39,8 +39,4 @@ class BatchFrontEnd : public FrontEnd {
   bool input_ended_ = false;
 };
 
-// Writes all of `bytes` to `fd`, going on after interruptions and partial
-// writes; false when the descriptor fails for good.
-bool WriteAll(int fd, std::string_view bytes);
-
 }  // namespace dubsort

@@ -54,7 +54,6 @@ class Console {
 
   const Screen& screen() const { return screen_; }
   Screen& screen() { return screen_; }
-  FrontEnd& front_end() { return front_end_; }
 
  private:
   std::string ReadLine();

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "console/batch_front_end.h"
+#include "console/write_all.h"
 #include "console/cp437.h"
 #include "console/keys.h"
 #include "console/screen_render.h"

@@ -1,0 +1,103 @@
+// The terminal front end: raw keys from standard input, the Screen drawn on
+// an ECMA-48 terminal (xterm and its kin, the Linux console, tmux, screen).
+//
+// Every escape sequence it sends:
+//   ESC [ ? 25 l         hide the cursor while a frame is drawn
+//   ESC [ ? 25 h         show it again at the end of the frame, and at the end
+//   ESC [ ? 7 l          autowrap off while a frame is drawn, so that a cell in
+//                        column 80 never scrolls the terminal
+//   ESC [ ? 7 h          autowrap on again at the end of the frame, and at the end
+//   ESC [ 0 m            reset the colours (end of a frame, and at the end)
+//   ESC [ 0 ; Ps... m    colours of the cells that follow, from a reset:
+//                        30-37 / 90-97 foreground, 40-47 background, 1 bold
+//                        (bright foregrounds on the Linux console); without
+//                        colour (NO_COLOR) 7 reverse video and 2 dim
+//   ESC [ H              cursor home, before the erase of a full redraw
+//   ESC [ row ; col H    cursor to a cell, and to the Screen's cursor
+//   ESC [ 2 J            erase the display before a full redraw (the first
+//                        frame, after a resize, after a resume); the cells are
+//                        then all written with their colours, never left to
+//                        the erase to paint
+//   CR LF                at the end, to the row below the program's last row
+// Nothing else: no alternate screen (the last screen stays in the terminal,
+// as a DOS program's did), no queries, no mouse, keypad or paste modes.
+
+#include "console/terminal_painter.h"
+
+#include <algorithm>
+
+#include "console/cp437.h"
+
+namespace dubsort {
+
+void TerminalPainter::SetSize(int rows, int columns) {
+  rows_ = std::clamp(rows, 1, Screen::kTextRows);
+  columns_ = std::clamp(columns, 1, Screen::kColumns);
+}
+
+namespace {
+
+void AppendMove(std::string& out, int row, int column) {
+  out += "\x1b[";
+  out += std::to_string(row);
+  out += ';';
+  out += std::to_string(column);
+  out += 'H';
+}
+
+}  // namespace
+
+std::string TerminalPainter::Frame(const Screen& screen) {
+  const bool full = !shown_;
+  std::string out = "\x1b[?25l\x1b[?7l";
+  if (full) out += "\x1b[0m\x1b[H\x1b[2J";
+  int at_row = 0;
+  int at_column = 0;
+  std::optional<std::string> pen;
+  for (int row = 1; row <= rows_; ++row) {
+    for (int column = 1; column <= columns_; ++column) {
+      const Cell& cell = screen.at(row, column);
+      if (!full && shown_->at(row, column) == cell) continue;
+      if (row != at_row || column != at_column) AppendMove(out, row, column);
+      std::string sgr = CellSgr(cell, mode_);
+      if (sgr != pen) {
+        out += sgr;
+        pen = std::move(sgr);
+      }
+      out += Cp437ToUtf8(cell.ch);
+      at_row = row;
+      at_column = column + 1;
+    }
+  }
+  out += "\x1b[0m\x1b[?7h";
+  // Past column 80 the Screen waits to wrap; the terminal shows that as the
+  // cursor standing on column 80, as the PC did.
+  AppendMove(out, std::min(screen.cursor_row(), rows_), std::min(screen.cursor_column(), columns_));
+  out += "\x1b[?25h";
+  shown_ = screen;
+  last_row_ = LastWrittenRow(screen);
+  return out;
+}
+
+std::size_t FormatFarewell(int last_row, char* buffer, std::size_t size) {
+  std::size_t length = 0;
+  auto add = [&](const char* text) {
+    for (; *text != '\0' && length < size; ++text) buffer[length++] = *text;
+  };
+  add("\x1b[0m\x1b[?7h\x1b[?25h");
+  if (last_row <= 0) {
+    add("\x1b[H");
+    return length;
+  }
+  char digits[8];
+  int count = 0;
+  for (int value = last_row; value > 0 && count < 7; value /= 10) digits[count++] = static_cast<char>('0' + value % 10);
+  add("\x1b[");
+  while (count > 0 && length < size) buffer[length++] = digits[--count];
+  // CR LF rather than a move to the next row: on the terminal's last row the
+  // line feed scrolls, which a cursor move cannot do.
+  add(";1H\r\n");
+  return length;
+}
+
+}  // namespace dubsort
