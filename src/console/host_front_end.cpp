@@ -20,6 +20,7 @@ const char* Environment(const char* name) { return std::getenv(name); }
 std::unique_ptr<FrontEnd> OpenTerminal() {
   TerminalOptions options;
   options.colours = ColourModeFor(Environment("TERM"), Environment("NO_COLOR"));
+  options.escape_timeout = EscapeDelay(Environment("ESCDELAY"));
   int output_fd = STDOUT_FILENO;
   // Keys from the terminal but standard output elsewhere (dubsort > plan.txt):
   // the screens go to the terminal itself, and the final screen also goes to

@@ -16,9 +16,10 @@ namespace dubsort {
 struct TerminalOptions {
   ColourMode colours = ColourMode::kSgr16;
   // How long an ESC that is the last byte read waits for the rest of a
-  // sequence before it counts as the ESC key. Terminals send a sequence in
-  // one write, so its bytes come well within this even over ssh.
-  std::chrono::milliseconds escape_timeout{40};
+  // sequence (or for the key of ALT+key) before it counts as the ESC key.
+  // Terminals send a sequence in one write, but over ssh its bytes may come
+  // apart by some tens of milliseconds. See EscapeDelay.
+  std::chrono::milliseconds escape_timeout = EscapeDelay(nullptr);
   // While the program computes, PollKey shows a frame at most this often.
   std::chrono::milliseconds frame_interval{30};
   // Where Finish also writes the final screen as text (DumpScreen), or -1.
@@ -62,7 +63,7 @@ class TerminalFrontEnd : public FrontEnd {
   int wake_fd_;  // read end of the pipe that signal handlers write to
   TerminalOptions options_;
   TerminalPainter painter_;
-  KeyDecoder decoder_;
+  KeyDecoder decoder_{true};
   std::deque<std::string> keys_;
   bool input_ended_ = false;
   bool released_ = false;

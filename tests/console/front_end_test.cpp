@@ -681,6 +681,46 @@ TEST(TerminalFrontEndTest, LoneEscapeIsTheEscKeyAfterTheTimeout) {
   front_end->Finish(screen, 0);
 }
 
+// Bytes 60 ms apart, as over a slow link: within ESCDELAY's 100 ms they are
+// one key, past its 30 ms they are ESC and what follows.
+TEST(TerminalFrontEndTest, TheEscapeDelayComesFromEscdelay) {
+  struct Case {
+    const char* escdelay;
+    std::string rest;
+    std::vector<std::string> keys;
+  };
+  const Case cases[] = {
+      {"100", "[B", {key::kDown}},
+      {"100", "x", {key::Alt('x')}},
+      {"30", "[B", {key::kEsc, "[", "B"}},
+      {"30", "x", {key::kEsc, "x"}},
+  };
+  for (const Case& c : cases) {
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    TerminalOptions options;
+    options.escape_timeout = EscapeDelay(c.escdelay);
+    std::string refusal;
+    auto front_end = TerminalFrontEnd::Open(pty.slave(), pty.slave(), options, refusal);
+    ASSERT_NE(front_end, nullptr) << refusal;
+    const Screen screen;
+    std::thread typist([&pty, &c] {
+      pty.Type("\x1b");
+      std::this_thread::sleep_for(60ms);
+      pty.Type(c.rest);
+    });
+    std::vector<std::string> keys;
+    while (keys.size() < c.keys.size()) {
+      const std::optional<std::string> k = front_end->WaitKey(screen);
+      if (!k) break;
+      keys.push_back(*k);
+    }
+    typist.join();
+    EXPECT_EQ(keys, c.keys) << "ESCDELAY=" << c.escdelay << " then " << c.rest;
+    front_end->Finish(screen, 0);
+  }
+}
+
 TEST(TerminalFrontEndTest, PollKeyNeverWaits) {
   Pty pty;
   ASSERT_TRUE(pty.ok());

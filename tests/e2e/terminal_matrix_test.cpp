@@ -215,8 +215,8 @@ std::vector<Row> Rows() {
        "      TRACKS: SIDE TWO\n"
        " 3\n"
        "Total running time   10:00"},
-      // A lone ESC: the program takes it for the ESC key once the 40 ms in
-      // which the rest of a sequence would come have passed.
+      // A lone ESC: the program takes it for the ESC key once the escape
+      // delay in which the rest of a sequence would come has passed.
       {"EscOnTheSelectionScreen", Join({ToSelection("10"), {Keys({"Escape"})}}), {0}, kSelectionScreen},
       // The search of three tracks is over in microseconds, far too soon for
       // a key sent after it began; so ESC is typed ahead of it. The keys of
@@ -224,7 +224,7 @@ std::vector<Row> Rows() {
       // both waiting when the program reads the ENTER, and the search's first
       // poll takes the ESC, as a PC's keyboard buffer would have given it. The
       // second ESC makes the first one the ESC key at once: alone at the end
-      // of the input it would wait out the 40 ms for the rest of a sequence,
+      // of the input it would wait out the escape delay for the rest of a sequence,
       // and the search would be over by then.
       {"EscDuringTheSearch",
        Join({ToSelection("10"), {Keys({"Enter", "Escape", "Escape"})}}),
