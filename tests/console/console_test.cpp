@@ -368,6 +368,47 @@ TEST(LineEditTest, KeysThatCannotActChangeNothing) {
   }
 }
 
+// The readline keys: keystrokes -> the line taken and what it shows.
+TEST(LineEditTest, ReadlineKeys) {
+  struct Case {
+    std::string keys;
+    const char* reply;
+  };
+  const Case cases[] = {
+      {"bc\x01" "a\r", "abc"},                              // CTRL+A: start
+      {std::string("ab") + kHome + "\x05" "c\r", "abc"},      // CTRL+E: end
+      {"ac\x02" "b\r", "abc"},                              // CTRL+B: left
+      {std::string("ac") + kHome + "\x06" "b\r", "abc"},      // CTRL+F: right
+      {"abxc\x02\x02\x04\r", "abc"},                        // CTRL+D: delete under the cursor
+      {"abc\x04\r", "abc"},                                 // ... nothing at the end
+      {"abx\x08" "c\r", "abc"},                             // CTRL+H: backspace
+      {"abcdef\x02\x02\x02\x0b\r", "abc"},                 // CTRL+K: kill to the end
+      {"xyzabc\x02\x02\x02\x15\r", "abc"},                 // CTRL+U: kill to the start
+      {"abc\x15\r", ""},
+      {"one two three\x17\r", "one two"},                   // CTRL+W: the word before
+      {"one two  \x17\r", "one"},                           // ... and the spaces after it
+      {"one two\x02\x02\x17\r", "one wo"},                 // ... up to the cursor
+      {"one\x01\x17\r", "one"},                            // ... nothing at the start
+      {"ab\x17\x17" "c\r", "c"},
+  };
+  for (const Case& c : cases) {
+    Typed t(c.keys);
+    EXPECT_EQ(t.Input("Name", true, Reply::kText).text, c.reply) << ::testing::PrintToString(c.keys);
+    std::string shown = std::string("Name? ") + c.reply;
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    EXPECT_EQ(t.Screen(), shown) << ::testing::PrintToString(c.keys);
+  }
+}
+
+// A kill blanks what it took off a wrapped reply, and the cursor stays at
+// the edit position.
+TEST(LineEditTest, KillingAWrappedReplyBlanksItsSecondRow) {
+  Typed t(std::string(90, 'a') + "\x01\x06\x0b" "b\r");
+  EXPECT_EQ(t.Input("N", true, Reply::kText).text, "ab");
+  EXPECT_EQ(t.Screen(), "N? ab");
+  EXPECT_EQ(t.Cursor(), "2,1");
+}
+
 TEST(LineEditTest, OtherKeysAreIgnored) {
   // ESC, TAB, up and down arrows, INS, F1, PgUp.
   Typed t("a\x1b\t\x1b[A\x1b[B\x1b[2~\x1bOP\x1b[5~b\r");
