@@ -4,7 +4,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -17,7 +16,8 @@ namespace {
 
 const char* Environment(const char* name) { return std::getenv(name); }
 
-std::unique_ptr<FrontEnd> OpenTerminal() {
+HostFrontEnd OpenTerminal() {
+  HostFrontEnd host;
   TerminalOptions options;
   options.colours = ColourModeFor(Environment("TERM"), Environment("NO_COLOR"));
   options.escape_timeout = EscapeDelay(Environment("ESCDELAY"));
@@ -28,27 +28,26 @@ std::unique_ptr<FrontEnd> OpenTerminal() {
   if (!isatty(STDOUT_FILENO)) {
     output_fd = open("/dev/tty", O_WRONLY | O_NOCTTY | O_CLOEXEC);
     if (output_fd < 0) {
-      std::fprintf(stderr, "dubsort: cannot open the terminal: %s\n", std::strerror(errno));
-      return nullptr;
+      host.refusal = std::string("dubsort: cannot open the terminal: ") + std::strerror(errno) + "\n";
+      return host;
     }
     options.owns_output = true;
     options.dump_fd = STDOUT_FILENO;
   }
-  std::string refusal;
-  std::unique_ptr<FrontEnd> front_end = TerminalFrontEnd::Open(STDIN_FILENO, output_fd, options, refusal);
-  if (!front_end) {
-    std::fputs(refusal.c_str(), stderr);
-    if (options.owns_output) close(output_fd);
-  }
-  return front_end;
+  host.front_end = TerminalFrontEnd::Open(STDIN_FILENO, output_fd, options, host.refusal, &host.terminal_unfit);
+  if (!host.front_end && options.owns_output) close(output_fd);
+  return host;
 }
 
 }  // namespace
 
-std::unique_ptr<FrontEnd> OpenHostFrontEnd() {
+HostFrontEnd OpenHostFrontEnd() {
   if (isatty(STDIN_FILENO)) return OpenTerminal();
   const char* dump = Environment("DUBSORT_DUMP");
-  return std::make_unique<BatchFrontEnd>(STDIN_FILENO, STDOUT_FILENO, dump != nullptr && std::string_view(dump) == "ansi");
+  HostFrontEnd host;
+  host.front_end =
+      std::make_unique<BatchFrontEnd>(STDIN_FILENO, STDOUT_FILENO, dump != nullptr && std::string_view(dump) == "ansi");
+  return host;
 }
 
 }  // namespace dubsort

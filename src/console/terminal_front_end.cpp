@@ -34,7 +34,7 @@ std::pair<int, int> ProbeSize(int input_fd, int output_fd) {
 }  // namespace
 
 std::unique_ptr<TerminalFrontEnd> TerminalFrontEnd::Open(int input_fd, int output_fd, const TerminalOptions& options,
-                                                         std::string& refusal) {
+                                                         std::string& refusal, bool* unfit) {
   termios saved{};
   if (tcgetattr(input_fd, &saved) != 0) {
     refusal = std::string("dubsort: cannot use the terminal: ") + std::strerror(errno) + "\n";
@@ -42,6 +42,7 @@ std::unique_ptr<TerminalFrontEnd> TerminalFrontEnd::Open(int input_fd, int outpu
   }
   const auto [rows, columns] = ProbeSize(input_fd, output_fd);
   if (rows < Screen::kTextRows || columns < Screen::kColumns) {
+    if (unfit != nullptr) *unfit = true;
     refusal = "dubsort: the terminal is " + std::to_string(columns) + " columns by " + std::to_string(rows) +
               " rows; Dubsort needs at least 80 columns by 24 rows. Enlarge the window and start it again.\n";
     return nullptr;

@@ -35,9 +35,10 @@ class TerminalFrontEnd : public FrontEnd {
  public:
   // Takes over the terminal: keys from `input_fd`, frames to `output_fd`.
   // Returns nothing, with the reason in `refusal`, and changes nothing when
-  // the terminal is smaller than 80x24 or cannot be used.
+  // the terminal is smaller than 80x24 or cannot be used; `unfit`, when
+  // given, tells the first of those from the second.
   static std::unique_ptr<TerminalFrontEnd> Open(int input_fd, int output_fd, const TerminalOptions& options,
-                                                std::string& refusal);
+                                                std::string& refusal, bool* unfit = nullptr);
   TerminalFrontEnd(const TerminalFrontEnd&) = delete;
   TerminalFrontEnd& operator=(const TerminalFrontEnd&) = delete;
   // Gives the terminal back if Finish did not.

@@ -2,14 +2,18 @@
 // with send-keys, the pane read with capture-pane, and the terminal's state
 // compared before and after.
 
+#include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -17,6 +21,7 @@
 #include <vector>
 
 #include "process.h"
+#include "support/expected_screens.h"
 #include "tmux.h"
 
 namespace dubsort::e2e {
@@ -177,6 +182,25 @@ TEST_F(TerminalRunTest, ASmallTerminalIsRefusedUntouched) {
   EXPECT_EQ(pane_.Display("#{cursor_flag} #{wrap_flag} #{alternate_on}"), "1 1 0");
 }
 
+// "/?" needs no screen: a terminal too small for one gets the help as text,
+// as --help writes it, and the terminal is left as it was.
+TEST_F(TerminalRunTest, HelpInASmallTerminalIsPrintedAsText) {
+  const std::string file = pane_.folder() + "/help.txt";
+  ASSERT_TRUE(pane_.RunInScript(BinaryPath() + " '/?' > " + file, 70, 20));
+  ASSERT_TRUE(pane_.WaitForEnd());
+  EXPECT_EQ(pane_.File("status"), "0");
+  EXPECT_EQ(pane_.File("help.txt") + "\n", testing::kHelpOutput);
+  EXPECT_EQ(pane_.Pane(), "");
+  EXPECT_EQ(pane_.File("after"), pane_.File("before"));
+
+  TmuxPane on_screen;
+  ASSERT_TRUE(on_screen.RunInScript(BinaryPath() + " /T:30 '/?'", 70, 20));
+  ASSERT_TRUE(on_screen.WaitForEnd());
+  EXPECT_EQ(on_screen.File("status"), "0");
+  EXPECT_TRUE(testing::kHelpOutput.ends_with(on_screen.Pane() + "\n")) << on_screen.Pane();
+  EXPECT_EQ(on_screen.File("after"), on_screen.File("before"));
+}
+
 // Keys piped in while the output is the terminal: a batch run, whose final
 // screen shows in the terminal as it would in a file.
 TEST_F(TerminalRunTest, PipedRunShowsTheBatchScreen) {
@@ -237,6 +261,26 @@ TEST_F(TerminalRunTest, SuspendedAndResumed) {
   EXPECT_EQ(pane_.File("status"), "130");
   EXPECT_EQ(pane_.File("after"), pane_.File("before"));
   EXPECT_EQ(pane_.Display("#{cursor_flag} #{wrap_flag} #{alternate_on}"), "1 1 0");
+}
+
+// Keys from a terminal, output elsewhere, and no terminal of its own to draw
+// on (a process without a controlling terminal): it says why it cannot go on.
+TEST(TerminalOutput, ATerminalThatCannotBeOpenedIsNamedOnStandardError) {
+  if (BinaryPath().empty()) GTEST_SKIP() << "DUBSORT_BINARY is not set (run the tests through CTest)";
+  const auto keys_from_a_pty_without_a_controlling_terminal = [] {
+    if (setsid() < 0) return false;
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return false;
+    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    return slave >= 0 && dup2(slave, 0) == 0;
+  };
+  ChildOptions options;
+  options.before_exec = keys_from_a_pty_without_a_controlling_terminal;
+  ChildProcess child({BinaryPath()}, options);
+  const RunResult result = child.Finish();
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "dubsort: cannot open the terminal: " + std::string(std::strerror(ENXIO)) + "\n");
 }
 
 }  // namespace
