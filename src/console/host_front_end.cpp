@@ -6,21 +6,40 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string_view>
 
 #include "console/batch_front_end.h"
+#include "console/glyphs.h"
 #include "console/terminal_front_end.h"
+#include "console/terminal_kind.h"
 
 namespace dubsort {
 namespace {
 
 const char* Environment(const char* name) { return std::getenv(name); }
 
+// What the environment and the terminal's description say: TERM unset or
+// without a description is an ECMA-48 terminal in colour.
+TerminalOptions OptionsFor(const char* term) {
+  TerminalOptions options;
+  options.term = term != nullptr ? term : "";
+  options.colours = ColourModeFor(term, Environment("NO_COLOR"));
+  options.escape_timeout = EscapeDelay(Environment("ESCDELAY"));
+  const std::optional<TerminalKind> kind = ReadTerminalKind(term);
+  options.moves_cursor = options.term != "dumb" && (!kind || kind->addresses_cursor);
+  if (kind && kind->colours < 8) options.colours = ColourMode::kNoColour;
+  if (!LocaleIsUtf8()) {
+    options.glyphs = kind ? GlyphSet::LineDrawing(kind->enter_line_drawing, kind->exit_line_drawing,
+                                                  kind->line_drawing_pairs)
+                          : GlyphSet::Ascii();
+  }
+  return options;
+}
+
 HostFrontEnd OpenTerminal() {
   HostFrontEnd host;
-  TerminalOptions options;
-  options.colours = ColourModeFor(Environment("TERM"), Environment("NO_COLOR"));
-  options.escape_timeout = EscapeDelay(Environment("ESCDELAY"));
+  TerminalOptions options = OptionsFor(Environment("TERM"));
   int output_fd = STDOUT_FILENO;
   // Keys from the terminal but standard output elsewhere (dubsort > plan.txt):
   // the screens go to the terminal itself, and the final screen also goes to

@@ -40,6 +40,13 @@ std::unique_ptr<TerminalFrontEnd> TerminalFrontEnd::Open(int input_fd, int outpu
     refusal = std::string("dubsort: cannot use the terminal: ") + std::strerror(errno) + "\n";
     return nullptr;
   }
+  if (!options.moves_cursor) {
+    if (unfit != nullptr) *unfit = true;
+    refusal = "dubsort: this terminal (TERM=" + options.term +
+              ") cannot move its cursor, and Dubsort draws a whole screen; run it in a terminal window, or pipe "
+              "its keys in.\n";
+    return nullptr;
+  }
   const auto [rows, columns] = ProbeSize(input_fd, output_fd);
   if (rows < Screen::kTextRows || columns < Screen::kColumns) {
     if (unfit != nullptr) *unfit = true;
@@ -64,12 +71,17 @@ std::unique_ptr<TerminalFrontEnd> TerminalFrontEnd::Open(int input_fd, int outpu
   claim.output_fd = output_fd;
   claim.wake_write_fd = wake[1];
   claim.saved = saved;
+  claim.reset = front_end->options_.glyphs.exit().c_str();
   ClaimTerminal(claim);
   return front_end;
 }
 
 TerminalFrontEnd::TerminalFrontEnd(int input_fd, int output_fd, int wake_fd, const TerminalOptions& options)
-    : input_fd_(input_fd), output_fd_(output_fd), wake_fd_(wake_fd), options_(options), painter_(options.colours) {}
+    : input_fd_(input_fd),
+      output_fd_(output_fd),
+      wake_fd_(wake_fd),
+      options_(options),
+      painter_(options.colours, options.glyphs) {}
 
 TerminalFrontEnd::~TerminalFrontEnd() { Release(); }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "console/front_end.h"
+#include "console/glyphs.h"
 #include "console/keys.h"
 #include "console/screen_render.h"
 #include "console/terminal_painter.h"
@@ -15,6 +16,11 @@ namespace dubsort {
 
 struct TerminalOptions {
   ColourMode colours = ColourMode::kSgr16;
+  GlyphSet glyphs = GlyphSet::Utf8();
+  // False for a terminal that cannot move its cursor (TERM=dumb): Open
+  // refuses it, naming `term`.
+  bool moves_cursor = true;
+  std::string term;
   // How long an ESC that is the last byte read waits for the rest of a
   // sequence (or for the key of ALT+key) before it counts as the ESC key.
   // Terminals send a sequence in one write, but over ssh its bytes may come
@@ -35,8 +41,8 @@ class TerminalFrontEnd : public FrontEnd {
  public:
   // Takes over the terminal: keys from `input_fd`, frames to `output_fd`.
   // Returns nothing, with the reason in `refusal`, and changes nothing when
-  // the terminal is smaller than 80x24 or cannot be used; `unfit`, when
-  // given, tells the first of those from the second.
+  // the terminal cannot move its cursor, is smaller than 80x24 or cannot be
+  // used at all; `unfit`, when given, tells the first two from the last.
   static std::unique_ptr<TerminalFrontEnd> Open(int input_fd, int output_fd, const TerminalOptions& options,
                                                 std::string& refusal, bool* unfit = nullptr);
   TerminalFrontEnd(const TerminalFrontEnd&) = delete;

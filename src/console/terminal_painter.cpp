@@ -26,13 +26,20 @@
 
 #include <algorithm>
 
-#include "console/cp437.h"
 
 namespace dubsort {
 
 void TerminalPainter::SetSize(int rows, int columns) {
-  rows_ = std::clamp(rows, 1, Screen::kTextRows);
-  columns_ = std::clamp(columns, 1, Screen::kColumns);
+  rows = std::max(rows, 1);
+  columns = std::max(columns, 1);
+  if (rows != rows_ || columns != columns_) notice_shown_ = false;
+  rows_ = rows;
+  columns_ = columns;
+}
+
+bool TerminalPainter::Behind(const Screen& screen) const {
+  if (!Fits()) return !notice_shown_;
+  return !shown_ || *shown_ != screen;
 }
 
 namespace {
@@ -47,15 +54,34 @@ void AppendMove(std::string& out, int row, int column) {
 
 }  // namespace
 
+// The terminal keeps nothing of the screen: once it is large enough again,
+// every cell is drawn anew.
+std::string TerminalPainter::Notice() {
+  const std::string_view text = kNotice.substr(0, static_cast<std::size_t>(columns_));
+  const int row = (rows_ + 1) / 2;
+  const int column = (columns_ - static_cast<int>(text.size())) / 2 + 1;
+  std::string out = "\x1b[?25l\x1b[?7l\x1b[0m\x1b[H\x1b[2J";
+  AppendMove(out, row, column);
+  out += text;
+  out += "\x1b[?7h";
+  shown_.reset();
+  notice_shown_ = true;
+  last_row_ = row;
+  return out;
+}
+
 std::string TerminalPainter::Frame(const Screen& screen) {
+  if (!Fits()) return Notice();
+  notice_shown_ = false;
   const bool full = !shown_;
   std::string out = "\x1b[?25l\x1b[?7l";
   if (full) out += "\x1b[0m\x1b[H\x1b[2J";
   int at_row = 0;
   int at_column = 0;
   std::optional<std::string> pen;
-  for (int row = 1; row <= rows_; ++row) {
-    for (int column = 1; column <= columns_; ++column) {
+  bool line_drawing = false;
+  for (int row = 1; row <= Screen::kTextRows; ++row) {
+    for (int column = 1; column <= Screen::kColumns; ++column) {
       const Cell& cell = screen.at(row, column);
       if (!full && shown_->at(row, column) == cell) continue;
       if (row != at_row || column != at_column) AppendMove(out, row, column);
@@ -64,15 +90,21 @@ std::string TerminalPainter::Frame(const Screen& screen) {
         out += sgr;
         pen = std::move(sgr);
       }
-      out += Cp437ToUtf8(cell.ch);
+      const GlyphSet::Glyph glyph = glyphs_.Of(cell.ch);
+      if (glyph.line_drawing != line_drawing) {
+        out += glyph.line_drawing ? glyphs_.enter() : glyphs_.exit();
+        line_drawing = glyph.line_drawing;
+      }
+      out += glyph.bytes;
       at_row = row;
       at_column = column + 1;
     }
   }
+  if (line_drawing) out += glyphs_.exit();
   out += "\x1b[0m\x1b[?7h";
   // Past column 80 the Screen waits to wrap; the terminal shows that as the
   // cursor standing on column 80, as the PC did.
-  AppendMove(out, std::min(screen.cursor_row(), rows_), std::min(screen.cursor_column(), columns_));
+  AppendMove(out, screen.cursor_row(), std::min(screen.cursor_column(), Screen::kColumns));
   out += "\x1b[?25h";
   shown_ = screen;
   last_row_ = LastWrittenRow(screen);

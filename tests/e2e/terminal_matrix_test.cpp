@@ -143,23 +143,11 @@ std::string SelectionScreen() {
 
 const std::string kSelectionScreen = SelectionScreen();
 
-// What a terminal of `columns` by `rows` shows of `screen`.
-std::string Clipped(const std::string& screen, std::size_t columns, int rows) {
-  std::istringstream lines(screen);
-  std::string line;
-  std::string clipped;
-  for (int row = 1; row <= rows && std::getline(lines, line); ++row) {
-    // Columns, not bytes: the box characters take three bytes each.
-    std::size_t end = 0;
-    for (std::size_t column = 0; end < line.size() && column < columns; ++column) {
-      ++end;
-      while (end < line.size() && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80) ++end;
-    }
-    line.resize(end);
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    clipped += (row > 1 ? "\n" : "") + line;
-  }
-  return clipped;
+// What a terminal of 60 columns by `rows` rows shows while it is too small:
+// one line on its middle row, centred.
+std::string SizeNotice(int rows) {
+  return std::string(static_cast<std::size_t>((rows + 1) / 2 - 1), '\n') +
+         "       Dubsort needs at least 80 columns by 24 rows.";
 }
 
 const std::string kAllFitScreen =
@@ -268,11 +256,12 @@ std::vector<Row> Rows() {
        {0},
        kAllFitScreen,
        Shell::kJobControl},
-      // Shrunk, the program draws what fits; grown again, it must draw every
-      // cell anew, since the terminal kept none of the rest.
+      // Shrunk below 80x24, the program shows the size it needs; grown
+      // again, it must draw every cell anew, since the terminal kept none of
+      // the screen.
       {"ResizedOnTheSelectionScreen",
        Join({ToSelection("30"),
-             {Resize(60, 20), WaitForScreen(Clipped(kSelectionScreen, 60, 20)), Resize(80, 25),
+             {Resize(60, 20), WaitForScreen(SizeNotice(20)), Resize(80, 25),
               WaitForScreen(kSelectionScreen), Keys({"Enter"})}}),
        {0},
        kAllFitScreen},
