@@ -373,7 +373,8 @@ class MatrixRun {
       program += " 2>&3";
     }
     script << "trap 'true' INT\n"
-           << "unset NO_COLOR DUBSORT_DUMP\n"
+           << "unset NO_COLOR DUBSORT_DUMP ESCDELAY\n"
+           << "export LC_ALL=C.UTF-8\n"
            << "stty -g > " << folder << "/before\n";
     switch (row_.shell) {
       case Shell::kPlain:
