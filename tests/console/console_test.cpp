@@ -281,6 +281,39 @@ TEST(InputLineTest, AReplyEndingInColumn80LeavesNoEmptyRow) {
   EXPECT_EQ(t.Screen(), "N? " + std::string(77, 'r') + "\nafter");
 }
 
+// A reply that ends in column 80 of row 24 waits on the pending wrap: DEL
+// there has nothing to delete and must not scroll, and neither must the end
+// of the input while the cursor is inside the reply; only the line end after
+// it scrolls, once.
+TEST(InputLineTest, AReplyEndingInColumn80OfRow24ScrollsOnlyAtItsLineEnd) {
+  const std::string reply(77, 'r');
+  struct Case {
+    std::string keys;
+    std::vector<std::string> rows_21_to_24;
+  };
+  const Case cases[] = {
+      // DEL at the end, then ENTER.
+      {reply + kDelete + "\r", {"", "above", "N? " + reply, ""}},
+      // The input ends inside the reply: below it, the message and its line end.
+      {reply + kLeft + kLeft, {"above", "N? " + reply, "Input past end of file", ""}},
+  };
+  for (const Case& c : cases) {
+    Typed t(c.keys);
+    t.console.MoveCursor(23, 1);
+    t.console.PrintText("above");
+    std::vector<std::string> waits;
+    t.front_end.on_wait = [&waits](const Screen& screen) {
+      waits.push_back(RowText(screen, 23) + "|" + std::to_string(screen.cursor_row()));
+    };
+    t.Input("N", true, Reply::kText);
+    // Every wait after the first key: "above" still on row 23, the cursor on 24.
+    for (std::size_t i = 1; i < waits.size(); ++i) EXPECT_EQ(waits[i], "above|24") << "wait " << i;
+    std::vector<std::string> rows;
+    for (int row = 21; row <= 24; ++row) rows.push_back(RowText(t.console.screen(), row));
+    EXPECT_EQ(rows, c.rows_21_to_24) << ::testing::PrintToString(c.keys);
+  }
+}
+
 TEST(InputLineTest, RedoFromStartOnRow24Scrolls) {
   Typed t("abc\r7\r");
   t.console.MoveCursor(24, 1);

@@ -14,7 +14,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -856,6 +858,36 @@ TEST(TerminalFrontEndTest, AHungUpTerminalEndsTheInput) {
   EXPECT_EQ(front_end->WaitKey(screen), std::nullopt);
   EXPECT_EQ(front_end->PollKey(screen), "");
   front_end->Finish(screen, 1);
+}
+
+// A hang-up right after a resize, with SIGHUP ignored (as under nohup): the
+// end of the input must be seen as such, whatever errno the resize's
+// wake-up left behind, and not be read again and again for ever.
+TEST(TerminalFrontEndTest, AHangUpAfterAResizeEndsTheInputWithSighupIgnored) {
+  struct sigaction hup_before{};
+  struct sigaction ignore{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGHUP, &ignore, &hup_before);
+  {
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    auto front_end = OpenOn(pty);
+    ASSERT_NE(front_end, nullptr);
+    const Screen screen;
+    pty.Type("k");
+    EXPECT_EQ(front_end->WaitKey(screen), "k");
+    raise(SIGWINCH);
+    pty.CloseMaster();
+    auto waited = std::async(std::launch::async, [&] { return front_end->WaitKey(screen); });
+    if (waited.wait_for(5s) != std::future_status::ready) {
+      ADD_FAILURE() << "WaitKey never saw the hang-up";
+      std::fflush(stdout);
+      std::_Exit(1);  // the front end is still spinning in another thread
+    }
+    EXPECT_EQ(waited.get(), std::nullopt);
+    front_end->Finish(screen, 1);
+  }
+  sigaction(SIGHUP, &hup_before, nullptr);
 }
 
 TEST(TerminalFrontEndTest, ASmallTerminalIsRefusedUntouched) {
