@@ -10,8 +10,8 @@
 
 namespace dubsort {
 
-BatchFrontEnd::BatchFrontEnd(int input_fd, int output_fd, bool ansi)
-    : input_fd_(input_fd), output_fd_(output_fd), ansi_(ansi) {}
+BatchFrontEnd::BatchFrontEnd(int input_fd, int output_fd, bool ansi, bool ascii)
+    : input_fd_(input_fd), output_fd_(output_fd), ansi_(ansi), ascii_(ascii) {}
 
 std::string BatchFrontEnd::PollKey(const Screen&) {
   Fill();
@@ -27,7 +27,7 @@ std::optional<std::string> BatchFrontEnd::WaitKey(const Screen& screen) {
   return key;
 }
 
-void BatchFrontEnd::Finish(const Screen& screen, int) { WriteAll(output_fd_, DumpScreen(screen, ansi_)); }
+void BatchFrontEnd::Finish(const Screen& screen, int) { WriteAll(output_fd_, DumpScreen(screen, ansi_, ascii_)); }
 
 void BatchFrontEnd::Fill() {
   while (keys_.empty() && !input_ended_) {

@@ -64,8 +64,11 @@ HostFrontEnd OpenHostFrontEnd() {
   if (isatty(STDIN_FILENO)) return OpenTerminal();
   const char* dump = Environment("DUBSORT_DUMP");
   HostFrontEnd host;
-  host.front_end =
-      std::make_unique<BatchFrontEnd>(STDIN_FILENO, STDOUT_FILENO, dump != nullptr && std::string_view(dump) == "ansi");
+  // A file or a pipe gets UTF-8; a terminal that is not UTF-8 never a byte
+  // above 127.
+  const bool ascii = isatty(STDOUT_FILENO) && !LocaleIsUtf8();
+  host.front_end = std::make_unique<BatchFrontEnd>(STDIN_FILENO, STDOUT_FILENO,
+                                                   dump != nullptr && std::string_view(dump) == "ansi", ascii);
   return host;
 }
 

@@ -1,7 +1,7 @@
-// The terminal front end: raw keys from standard input, the Screen drawn on
-// an ECMA-48 terminal (xterm and its kin, the Linux console, tmux, screen).
+// The frames of the terminal front end: the Screen drawn on an ECMA-48
+// terminal (xterm and its kin, the Linux console, tmux, screen).
 //
-// Every escape sequence it sends:
+// Every escape sequence sent to the terminal:
 //   ESC [ ? 25 l         hide the cursor while a frame is drawn
 //   ESC [ ? 25 h         show it again at the end of the frame, and at the end
 //   ESC [ ? 7 l          autowrap off while a frame is drawn, so that a cell in
@@ -11,7 +11,8 @@
 //   ESC [ 0 ; Ps... m    colours of the cells that follow, from a reset:
 //                        30-37 / 90-97 foreground, 40-47 background, 1 bold
 //                        (bright foregrounds on the Linux console); without
-//                        colour (NO_COLOR) 7 reverse video and 2 dim
+//                        colour (NO_COLOR, or an entry of fewer than 8
+//                        colours) 7 reverse video and 2 dim
 //   ESC [ H              cursor home, before the erase of a full redraw
 //   ESC [ row ; col H    cursor to a cell, and to the Screen's cursor
 //   ESC [ 2 J            erase the display before a full redraw (the first
@@ -19,13 +20,16 @@
 //                        then all written with their colours, never left to
 //                        the erase to paint
 //   CR LF                at the end, to the row below the program's last row
+//   smacs / rmacs        the terminal's own (terminfo), around runs of box
+//                        lines and corners in its line-drawing set, only when
+//                        the locale is not UTF-8; off again at the end of
+//                        every frame and at the end
 // Nothing else: no alternate screen (the last screen stays in the terminal,
 // as a DOS program's did), no queries, no mouse, keypad or paste modes.
 
 #include "console/terminal_painter.h"
 
 #include <algorithm>
-
 
 namespace dubsort {
 

@@ -151,6 +151,14 @@ TEST(DumpTest, AnsiWithoutItsSequencesIsThePlainDump) {
   EXPECT_EQ(plain, DumpScreen(SampleScreen(), false));
 }
 
+// For a terminal that is not UTF-8: the same lines in ASCII stand-ins.
+TEST(DumpTest, AsciiForATerminalThatIsNotUtf8) {
+  Screen s;
+  s.Write("\xc9\xcdTrack\xbb \x18\xb0\x82");
+  EXPECT_EQ(DumpScreen(s, false, true), "+-Track+ ^#?\n");
+  EXPECT_EQ(DumpScreen(s, true, true), "\x1b[0m\x1b[0;37;40m+-Track+ ^#?\x1b[0m\n");
+}
+
 TEST(DumpTest, EmptyScreenGivesNothing) {
   Screen s;
   EXPECT_EQ(DumpScreen(s, false), "");
