@@ -898,21 +898,29 @@ TEST(TerminalFrontEndTest, AHangUpAfterAResizeEndsTheInputWithSighupIgnored) {
   sigaction(SIGHUP, &hup_before, nullptr);
 }
 
+// Open on a terminal it must refuse: nullptr, `refusal` as the reason, told
+// to be unfit for the screen, and the terminal neither changed nor written to.
+void ExpectRefusedUntouched(Pty& pty, const TerminalOptions& options, const std::string& refusal_expected) {
+  ASSERT_TRUE(pty.ok());
+  const termios before = Mode(pty.slave());
+  std::string refusal;
+  bool unfit = false;
+  EXPECT_EQ(TerminalFrontEnd::Open(pty.slave(), pty.slave(), options, refusal, &unfit), nullptr);
+  EXPECT_EQ(refusal, refusal_expected);
+  EXPECT_TRUE(unfit);
+  EXPECT_TRUE(SameMode(Mode(pty.slave()), before));
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(pty.Output(), "");
+}
+
 TEST(TerminalFrontEndTest, ASmallTerminalIsRefusedUntouched) {
   for (const auto& [columns, rows] : std::vector<std::pair<int, int>>{{70, 20}, {79, 40}, {200, 23}}) {
     Pty pty(columns, rows);
-    ASSERT_TRUE(pty.ok());
-    const termios before = Mode(pty.slave());
-    std::string refusal;
-    auto front_end = TerminalFrontEnd::Open(pty.slave(), pty.slave(), TerminalOptions{}, refusal);
-    EXPECT_EQ(front_end, nullptr);
-    EXPECT_EQ(refusal, "dubsort: the terminal is " + std::to_string(columns) + " columns by " +
-                           std::to_string(rows) +
-                           " rows; Dubsort needs at least 80 columns by 24 rows. Enlarge the window and start it "
-                           "again.\n");
-    EXPECT_TRUE(SameMode(Mode(pty.slave()), before));
-    std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(pty.Output(), "");
+    ExpectRefusedUntouched(pty, TerminalOptions{},
+                           "dubsort: the terminal is " + std::to_string(columns) + " columns by " +
+                               std::to_string(rows) +
+                               " rows; Dubsort needs at least 80 columns by 24 rows. Enlarge the window and start "
+                               "it again.\n");
   }
 }
 
@@ -920,21 +928,12 @@ TEST(TerminalFrontEndTest, ASmallTerminalIsRefusedUntouched) {
 // is changed, the reason and the way out on one line.
 TEST(TerminalFrontEndTest, ATerminalThatCannotMoveItsCursorIsRefusedUntouched) {
   Pty pty;
-  ASSERT_TRUE(pty.ok());
-  const termios before = Mode(pty.slave());
   TerminalOptions options;
   options.moves_cursor = false;
   options.term = "dumb";
-  std::string refusal;
-  bool unfit = false;
-  EXPECT_EQ(TerminalFrontEnd::Open(pty.slave(), pty.slave(), options, refusal, &unfit), nullptr);
-  EXPECT_EQ(refusal,
-            "dubsort: this terminal (TERM=dumb) cannot move its cursor, and Dubsort draws a whole screen; run it in a "
-            "terminal window, or pipe its keys in.\n");
-  EXPECT_TRUE(unfit);
-  EXPECT_TRUE(SameMode(Mode(pty.slave()), before));
-  std::this_thread::sleep_for(50ms);
-  EXPECT_EQ(pty.Output(), "");
+  ExpectRefusedUntouched(pty, options,
+                         "dubsort: this terminal (TERM=dumb) cannot move its cursor, and Dubsort draws a whole "
+                         "screen; run it in a terminal window, or pipe its keys in.\n");
 }
 
 // Shrunk while it waits: the notice, keys still taken, and once the terminal

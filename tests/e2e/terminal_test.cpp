@@ -171,15 +171,33 @@ TEST_F(TerminalRunTest, EndingSignalsGiveTheTerminalBack) {
   }
 }
 
-TEST_F(TerminalRunTest, ASmallTerminalIsRefusedUntouched) {
-  ASSERT_TRUE(pane_.RunInScript(BinaryPath(), 70, 20));
-  ASSERT_TRUE(pane_.WaitForEnd());
-  EXPECT_EQ(pane_.File("status"), "1");
-  EXPECT_EQ(pane_.Pane(),
-            "dubsort: the terminal is 70 columns by 20 rows; Dubsort needs at least 80 columns by 24 rows. Enlarge "
-            "the window and start it again.");
-  EXPECT_EQ(pane_.File("after"), pane_.File("before"));
-  EXPECT_EQ(pane_.Display("#{cursor_flag} #{wrap_flag} #{alternate_on}"), "1 1 0");
+// A terminal too small for the screen, or one that cannot move its cursor,
+// is refused before anything is changed.
+TEST_F(TerminalRunTest, ATerminalThatCannotShowTheScreenIsRefusedUntouched) {
+  struct Case {
+    int columns;
+    int rows;
+    std::string env;
+    std::string message;
+  };
+  const Case cases[] = {
+      {70, 20, "",
+       "dubsort: the terminal is 70 columns by 20 rows; Dubsort needs at least 80 columns by 24 rows. Enlarge "
+       "the window and start it again."},
+      {80, 25, "export TERM=dumb",
+       "dubsort: this terminal (TERM=dumb) cannot move its cursor, and Dubsort draws a whole screen; run it in a "
+       "terminal window, or pipe its keys in."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    TmuxPane pane;
+    ASSERT_TRUE(pane.RunInScript(BinaryPath(), c.columns, c.rows, c.env));
+    ASSERT_TRUE(pane.WaitForEnd());
+    EXPECT_EQ(pane.File("status"), "1");
+    EXPECT_EQ(pane.Pane(), c.message);
+    EXPECT_EQ(pane.File("after"), pane.File("before"));
+    EXPECT_EQ(pane.Display("#{cursor_flag} #{wrap_flag} #{alternate_on}"), "1 1 0");
+  }
 }
 
 // "/?" needs no screen: a terminal too small for one gets the help as text,
@@ -243,19 +261,6 @@ TEST_F(TerminalRunTest, ASplitArrowMovesTheHighlight) {
   ASSERT_TRUE(pane_.WaitForEnd());
   EXPECT_EQ(pane_.File("status"), "0");
   EXPECT_EQ(pane_.File("after"), pane_.File("before"));
-}
-
-// A terminal that cannot move its cursor is refused as a small one is,
-// before anything is changed.
-TEST_F(TerminalRunTest, DumbTerminalIsRefusedUntouched) {
-  ASSERT_TRUE(pane_.RunInScript(BinaryPath(), 80, 25, "export TERM=dumb"));
-  ASSERT_TRUE(pane_.WaitForEnd());
-  EXPECT_EQ(pane_.File("status"), "1");
-  EXPECT_EQ(pane_.Pane(),
-            "dubsort: this terminal (TERM=dumb) cannot move its cursor, and Dubsort draws a whole screen; run it in a "
-            "terminal window, or pipe its keys in.");
-  EXPECT_EQ(pane_.File("after"), pane_.File("before"));
-  EXPECT_EQ(pane_.Display("#{cursor_flag} #{wrap_flag} #{alternate_on}"), "1 1 0");
 }
 
 // Under LC_ALL=C not one byte above 127 goes to the terminal, box and arrows
