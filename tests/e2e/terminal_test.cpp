@@ -288,20 +288,31 @@ TEST_F(TerminalRunTest, CLocaleGetsOnlyAscii) {
   // Only the cells that change are sent, so the texts come in words.
   EXPECT_NE(bytes.find("Play"), std::string::npos) << ::testing::PrintToString(bytes);
   EXPECT_NE(bytes.find("Track 16"), std::string::npos) << ::testing::PrintToString(bytes);
-  // tmux keeps a cell drawn with the line-drawing set as its VT100 letter.
+  // With terminfo the box goes through tmux's line-drawing set (switched on
+  // with SO), and tmux keeps such a cell as its VT100 letter; without
+  // terminfo it is drawn with ASCII stand-ins.
+  const bool line_drawing = bytes.find('\x0e') != std::string::npos;
+  const std::string corner = line_drawing ? "l" : "+", line = line_drawing ? "q" : "-", side = line_drawing ? "x" : "|";
+  auto lines = [&](int count) {
+    std::string run;
+    for (int i = 0; i < count; ++i) run += line;
+    return run;
+  };
   std::string box =
       "      Please select the tracks you wish to include on your recording...\n"
       "\n"
-      "        lqTrack #qqqqTimeqqPlayqk\n"
-      "        x                       x\n";
+      "        " + corner + line + "Track #" + lines(4) + "Time" + lines(2) + "Play" + line +
+      (line_drawing ? "k" : "+") + "\n"
+      "        " + side + "                       " + side + "\n";
   for (int track = 1; track <= 15; ++track) {
-    box += "        xTrack " + std::string(track < 10 ? " " : "") + std::to_string(track) + "    1:00   Y   x";
+    box += "        " + side + "Track " + std::string(track < 10 ? " " : "") + std::to_string(track) + "    1:00   Y   " +
+           side;
     if (track == 6) box += "       SPACE: Toggle track";
     if (track == 10) box += "    Press ENTER when finished.";
     box += "\n";
   }
-  box += "        x  v  v  v  v  v  v  v  x\n"
-         "        mqqqqqqqqqqqqqqqqqqqqqqqj";
+  box += "        " + side + "  v  v  v  v  v  v  v  " + side + "\n" +
+         "        " + (line_drawing ? "m" : "+") + lines(23) + (line_drawing ? "j" : "+");
   EXPECT_EQ(pane_.Pane(), box);
   for (unsigned char c : bytes) ASSERT_LT(c, 128u) << "in " << ::testing::PrintToString(bytes);
   EXPECT_EQ(pane_.File("after"), pane_.File("before"));
