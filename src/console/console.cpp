@@ -27,7 +27,7 @@ class LineEditor {
 
   // Applies one key; false when it was ENTER, which leaves the cursor just
   // after the reply.
-  bool Apply(const std::string& pressed);
+  bool Apply(const std::string& typed);
   void MoveToEnd();
   const std::string& text() const { return text_; }
 

@@ -1,6 +1,5 @@
 #include "console/keys.h"
 
-#include <cstdlib>
 #include <string_view>
 
 #include "console/cp437.h"

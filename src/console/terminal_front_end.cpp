@@ -160,8 +160,9 @@ void TerminalFrontEnd::ReadInput() {
   }
 }
 
-// An ESC that was the last byte read and has waited out the timeout alone is
-// the ESC key; terminals send the rest of a sequence in the same write.
+// An ESC that was the last byte read and has waited out the escape delay
+// alone is the ESC key: the rest of a sequence, or the key of ALT+key, comes
+// within it.
 void TerminalFrontEnd::SettleEscape(Clock::time_point now) {
   if (decoder_.pending_lone_escape() && now >= escape_read_at_ + options_.escape_timeout) decoder_.Flush(keys_);
 }
