@@ -19,27 +19,10 @@ namespace {
 
 const char* Environment(const char* name) { return std::getenv(name); }
 
-// What the environment and the terminal's description say: TERM unset or
-// without a description is an ECMA-48 terminal in colour.
-TerminalOptions OptionsFor(const char* term) {
-  TerminalOptions options;
-  options.term = term != nullptr ? term : "";
-  options.colours = ColourModeFor(term, Environment("NO_COLOR"));
-  options.escape_timeout = EscapeDelay(Environment("ESCDELAY"));
-  const std::optional<TerminalKind> kind = ReadTerminalKind(term);
-  options.moves_cursor = options.term != "dumb" && (!kind || kind->addresses_cursor);
-  if (kind && kind->colours < 8) options.colours = ColourMode::kNoColour;
-  if (!LocaleIsUtf8()) {
-    options.glyphs = kind ? GlyphSet::LineDrawing(kind->enter_line_drawing, kind->exit_line_drawing,
-                                                  kind->line_drawing_pairs)
-                          : GlyphSet::Ascii();
-  }
-  return options;
-}
-
 HostFrontEnd OpenTerminal() {
   HostFrontEnd host;
-  TerminalOptions options = OptionsFor(Environment("TERM"));
+  TerminalOptions options =
+      TerminalOptionsFor(Environment("TERM"), Environment("NO_COLOR"), Environment("ESCDELAY"), LocaleIsUtf8());
   int output_fd = STDOUT_FILENO;
   // Keys from the terminal but standard output elsewhere (dubsort > plan.txt):
   // the screens go to the terminal itself, and the final screen also goes to
@@ -59,6 +42,22 @@ HostFrontEnd OpenTerminal() {
 }
 
 }  // namespace
+
+TerminalOptions TerminalOptionsFor(const char* term, const char* no_color, const char* escdelay, bool utf8_locale) {
+  TerminalOptions options;
+  options.term = term != nullptr ? term : "";
+  options.colours = ColourModeFor(term, no_color);
+  options.escape_timeout = EscapeDelay(escdelay);
+  const std::optional<TerminalKind> kind = ReadTerminalKind(term);
+  options.moves_cursor = options.term != "dumb" && (!kind || kind->addresses_cursor);
+  if (kind && kind->colours < 8) options.colours = ColourMode::kNoColour;
+  if (!utf8_locale) {
+    options.glyphs = kind ? GlyphSet::LineDrawing(kind->enter_line_drawing, kind->exit_line_drawing,
+                                                  kind->line_drawing_pairs)
+                          : GlyphSet::Ascii();
+  }
+  return options;
+}
 
 HostFrontEnd OpenHostFrontEnd() {
   if (isatty(STDIN_FILENO)) return OpenTerminal();
