@@ -168,7 +168,9 @@ void ClaimTerminal(const TerminalClaim& claim) {
   g_target.saved = claim.saved;
   g_target.raw = RawMode(claim.saved);
   std::size_t length = 0;
-  for (const char* c = claim.reset; *c != '\0' && length + 1 < sizeof g_target.reset; ++c) g_target.reset[length++] = *c;
+  for (const char* c = claim.reset; *c != '\0' && length + 1 < sizeof g_target.reset; ++c) {
+    g_target.reset[length++] = *c;
+  }
   g_target.reset[length] = '\0';
   g_target.raw_on = 0;
   g_target.last_row = 0;

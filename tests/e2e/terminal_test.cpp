@@ -305,8 +305,8 @@ TEST_F(TerminalRunTest, CLocaleGetsOnlyAscii) {
       (line_drawing ? "k" : "+") + "\n"
       "        " + side + "                       " + side + "\n";
   for (int track = 1; track <= 15; ++track) {
-    box += "        " + side + "Track " + std::string(track < 10 ? " " : "") + std::to_string(track) + "    1:00   Y   " +
-           side;
+    const std::string number = (track < 10 ? " " : "") + std::to_string(track);
+    box += "        " + side + "Track " + number + "    1:00   Y   " + side;
     if (track == 6) box += "       SPACE: Toggle track";
     if (track == 10) box += "    Press ENTER when finished.";
     box += "\n";
