@@ -4,13 +4,24 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
 .PHONY: build run test clean
 
+# CMake's own progress lines of a configure run are held back; its notices
+# (what was left out and why) and its warnings are shown. A failed configure
+# shows everything.
+CONFIGURE_NOISE = ^-- (The [A-Z]+ compiler|Detecting|Check for|Checking for|Performing Test|Looking for|Found |Configuring done|Generating done|Build files)
+
 build:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS) >/dev/null
+	@mkdir -p $(BUILD)
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(TESTS_OPTION) $(CMAKE_ARGS) >$(BUILD)/configure.log 2>&1 \
+	  || { cat $(BUILD)/configure.log; exit 1; }
+	@grep -v -E '$(CONFIGURE_NOISE)' $(BUILD)/configure.log || true
 	cmake --build $(BUILD) -j $(JOBS)
 
 run: build
 	./$(BUILD)/dubsort $(ARGS)
 
+# The tests need GoogleTest: without it the configure run stops, naming the
+# package.
+test: TESTS_OPTION = -DDUBSORT_TESTS=ON
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 

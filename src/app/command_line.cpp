@@ -8,8 +8,8 @@
 
 #include "program/track_files.h"
 #include "app/main_flow.h"
-#include "console/cp437.h"
 #include "console/numbers.h"
+#include "console/screen_render.h"
 
 namespace dubsort {
 namespace {
@@ -56,8 +56,7 @@ class NoTrackFiles final : public TrackFiles {
   int ReadStart(const std::string&, std::size_t, std::string&) override { return kPathNotFound; }
 };
 
-// The help screen's rows as plain UTF-8 lines, as a batch run would print
-// the screen: trailing blanks and trailing empty rows left out.
+// The help screen as a batch run would print it.
 std::string HelpText() {
   NoKeys front_end;
   Console console(front_end);
@@ -67,20 +66,19 @@ std::string HelpText() {
     ShowHelp(program);
   } catch (const ProgramEnd&) {
   }
-  std::string text;
-  std::string empty_rows;  // held back until a later row has text
-  for (int row = 1; row <= Screen::kTextRows; ++row) {
-    std::string bytes = console.screen().RowBytes(row);
-    bytes.erase(bytes.find_last_not_of(' ') + 1);
-    if (bytes.empty()) {
-      empty_rows += "\n";
-      continue;
-    }
-    text += empty_rows + Cp437TextToUtf8(bytes) + "\n";
-    empty_rows.clear();
-  }
-  return text;
+  return DumpScreen(console.screen(), false);
 }
+
+// What --help adds for Linux after the help screen.
+constexpr std::string_view kOnLinux =
+    "\n"
+    "On Linux:\n"
+    "  dubsort --help     this help as text;  dubsort --version  the version\n"
+    "  DUBSORT_DRIVE_X    what drive letter X reads: a folder of track files, a CD\n"
+    "                     drive or a disc image, e.g. DUBSORT_DRIVE_D=/dev/sr0\n"
+    "  ESCDELAY           milliseconds ESC waits for the rest of a key (100)\n"
+    "  NO_COLOR           set and not empty: no colours\n"
+    "  man dubsort        the manual\n";
 
 // A write to a closed pipe or a full disk must not pass for success.
 int WriteStandardOutput(std::string_view text) {
@@ -139,14 +137,22 @@ std::string JoinCommandLine(int argc, const char* const* argv) {
 
 std::optional<int> AnswerLinuxOptions(int argc, const char* const* argv) {
   // Any argument, as GNU programs do; the first of them decides. The DOS
-  // options all start with "/", so neither can be mistaken for one.
+  // options all start with "/", so none can be mistaken for one.
   for (int i = 1; i < argc; ++i) {
     if (argv[i] == nullptr) continue;
     const std::string_view argument(argv[i]);
-    if (argument == "--help" || argument == "-h") return WriteStandardOutput(HelpText());
+    if (argument == "--help" || argument == "-h") return PrintHelp();
     if (argument == "--version") return WriteStandardOutput("dubsort 0.9\n");
+    if (argument.starts_with("--")) {
+      std::fprintf(stderr, "dubsort: unknown option '%s'\nTry 'dubsort --help'.\n", argv[i]);
+      return 2;
+    }
   }
   return std::nullopt;
 }
+
+int PrintHelp() { return WriteStandardOutput(HelpText() + std::string(kOnLinux)); }
+
+bool AsksForHelp(const std::string& command_line) { return command_line.find("/?") != std::string::npos; }
 
 }  // namespace dubsort

@@ -19,7 +19,16 @@ void ShowHelp(Program& program);
 std::string JoinCommandLine(int argc, const char* const* argv);
 
 // Answers --help, -h and --version on standard output, as a Linux command
-// does, and gives the exit status; no value for every other command line.
+// does, and any other argument starting with "--" as an unknown option on
+// standard error (status 2); gives the exit status, or no value for every
+// other command line.
 std::optional<int> AnswerLinuxOptions(int argc, const char* const* argv);
+
+// The help screen as text, then what Linux adds to it, on standard output;
+// the exit status.
+int PrintHelp();
+
+// True when ReadCommandLine would show the help screen.
+bool AsksForHelp(const std::string& command_line);
 
 }  // namespace dubsort

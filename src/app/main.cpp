@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <exception>
+#include <string>
 
 #include "acquire/host_track_files.h"
 #include "app/command_line.h"
@@ -9,11 +10,18 @@
 int main(int argc, char** argv) {
   using namespace dubsort;
   if (auto status = AnswerLinuxOptions(argc, argv)) return *status;
-  std::unique_ptr<FrontEnd> front_end = OpenHostFrontEnd();
-  if (!front_end) return 1;
+  const std::string command_line = JoinCommandLine(argc, argv);
+  HostFrontEnd host = OpenHostFrontEnd();
+  if (!host.front_end) {
+    // The help needs no screen: a terminal that cannot show one gets it as text.
+    if (host.terminal_unfit && AsksForHelp(command_line)) return PrintHelp();
+    std::fputs(host.refusal.c_str(), stderr);
+    return 1;
+  }
+  std::unique_ptr<FrontEnd>& front_end = host.front_end;
   std::unique_ptr<TrackFiles> files = OpenHostTrackFiles();
   Console console(*front_end);
-  Program program{{}, console, *files, JoinCommandLine(argc, argv)};
+  Program program{{}, console, *files, command_line};
   int status = 0;
   try {
     RunProgram(program);

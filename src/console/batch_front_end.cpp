@@ -6,11 +6,12 @@
 #include <cerrno>
 
 #include "console/screen_render.h"
+#include "console/write_all.h"
 
 namespace dubsort {
 
-BatchFrontEnd::BatchFrontEnd(int input_fd, int output_fd, bool ansi)
-    : input_fd_(input_fd), output_fd_(output_fd), ansi_(ansi) {}
+BatchFrontEnd::BatchFrontEnd(int input_fd, int output_fd, bool ansi, bool ascii)
+    : input_fd_(input_fd), output_fd_(output_fd), ansi_(ansi), ascii_(ascii) {}
 
 std::string BatchFrontEnd::PollKey(const Screen&) {
   Fill();
@@ -26,7 +27,7 @@ std::optional<std::string> BatchFrontEnd::WaitKey(const Screen& screen) {
   return key;
 }
 
-void BatchFrontEnd::Finish(const Screen& screen, int) { WriteAll(output_fd_, DumpScreen(screen, ansi_)); }
+void BatchFrontEnd::Finish(const Screen& screen, int) { WriteAll(output_fd_, DumpScreen(screen, ansi_, ascii_)); }
 
 void BatchFrontEnd::Fill() {
   while (keys_.empty() && !input_ended_) {
@@ -48,23 +49,6 @@ void BatchFrontEnd::Fill() {
       decoder_.Flush(keys_);
     }
   }
-}
-
-bool WriteAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t count = write(fd, bytes.data(), bytes.size());
-    if (count > 0) {
-      bytes.remove_prefix(static_cast<std::size_t>(count));
-    } else if (count < 0 && errno == EINTR) {
-      continue;
-    } else if (count < 0 && errno == EAGAIN) {
-      pollfd out{fd, POLLOUT, 0};
-      poll(&out, 1, 1000);
-    } else {
-      return false;
-    }
-  }
-  return true;
 }
 
 }  // namespace dubsort

@@ -15,8 +15,9 @@ namespace dubsort {
 class BatchFrontEnd : public FrontEnd {
  public:
   // Keys come from `input_fd`, the final screen goes to `output_fd`, with
-  // colours when `ansi`. The descriptors stay open; they are not owned.
-  BatchFrontEnd(int input_fd, int output_fd, bool ansi);
+  // colours when `ansi`, in ASCII alone when `ascii` (a terminal that is not
+  // UTF-8). The descriptors stay open; they are not owned.
+  BatchFrontEnd(int input_fd, int output_fd, bool ansi, bool ascii = false);
 
   // The next key while input remains, reading (and so perhaps waiting on a
   // pipe whose writer is slow) only when every key read so far is used up;
@@ -34,13 +35,10 @@ class BatchFrontEnd : public FrontEnd {
   int input_fd_;
   int output_fd_;
   bool ansi_;
+  bool ascii_;
   KeyDecoder decoder_;
   std::deque<std::string> keys_;
   bool input_ended_ = false;
 };
-
-// Writes all of `bytes` to `fd`, going on after interruptions and partial
-// writes; false when the descriptor fails for good.
-bool WriteAll(int fd, std::string_view bytes);
 
 }  // namespace dubsort

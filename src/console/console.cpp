@@ -27,7 +27,7 @@ class LineEditor {
 
   // Applies one key; false when it was ENTER, which leaves the cursor just
   // after the reply.
-  bool Apply(const std::string& pressed);
+  bool Apply(const std::string& typed);
   void MoveToEnd();
   const std::string& text() const { return text_; }
 
@@ -41,7 +41,27 @@ class LineEditor {
   std::size_t edit_ = 0;  // index in text_ of the character under the cursor
 };
 
-bool LineEditor::Apply(const std::string& pressed) {
+// The readline keys (CTRL+H is BACKSPACE already) as the keys they stand for,
+// or for the kills, as themselves.
+constexpr char kCtrlA = '\x01', kCtrlB = '\x02', kCtrlD = '\x04', kCtrlE = '\x05', kCtrlF = '\x06', kCtrlK = '\x0b',
+               kCtrlU = '\x15', kCtrlW = '\x17';
+
+const std::string& EditingKey(const std::string& pressed) {
+  if (pressed.size() != 1) return pressed;
+  switch (pressed[0]) {
+    case kCtrlA: return key::kHome;
+    case kCtrlE: return key::kEnd;
+    case kCtrlB: return key::kLeft;
+    case kCtrlF: return key::kRight;
+    case kCtrlD: return key::kDelete;
+    default: return pressed;
+  }
+}
+
+bool IsKill(const std::string& pressed, char ctrl) { return pressed.size() == 1 && pressed[0] == ctrl; }
+
+bool LineEditor::Apply(const std::string& typed) {
+  const std::string& pressed = EditingKey(typed);
   std::size_t freed = 0;
   if (pressed == key::kEnter || pressed == key::kEnd) {
     edit_ = text_.size();
@@ -57,6 +77,22 @@ bool LineEditor::Apply(const std::string& pressed) {
     ++edit_;
   } else if (pressed == key::kHome) {
     edit_ = 0;
+  } else if (IsKill(pressed, kCtrlK)) {
+    freed = text_.size() - edit_;
+    text_.erase(edit_);
+  } else if (IsKill(pressed, kCtrlU)) {
+    freed = edit_;
+    text_.erase(0, edit_);
+    edit_ = 0;
+  } else if (IsKill(pressed, kCtrlW)) {
+    // The spaces before the cursor, then the word before them (a reply
+    // holds no other blank: TAB is not typed into it).
+    std::size_t from = edit_;
+    while (from > 0 && text_[from - 1] == ' ') --from;
+    while (from > 0 && text_[from - 1] != ' ') --from;
+    freed = edit_ - from;
+    text_.erase(from, freed);
+    edit_ = from;
   } else if (IsCharacter(pressed) && text_.size() < kLongestReply) {
     text_.insert(text_.begin() + static_cast<std::ptrdiff_t>(edit_++), pressed[0]);
   } else {

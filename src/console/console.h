@@ -45,7 +45,9 @@ class Console {
   std::string WaitKey();
   // Prints the prompt (and "? " when `question_mark`), lets the user type and
   // edit one line of up to 255 characters (BACKSPACE, DEL, left and right
-  // arrows, HOME, END; other keys are ignored), moves to the next row on ENTER
+  // arrows, HOME, END, and as readline has them CTRL+A, E, B, F, D, H, and
+  // the kills CTRL+K to the end, CTRL+U to the start, CTRL+W the word
+  // before the cursor; other keys are ignored), moves to the next row on ENTER
   // and returns the reply taken apart by ParseReply. A reply that cannot be
   // taken is answered with an empty line, "Redo from start" (after "Overflow"
   // for a number too large for a single) and an empty line, and the prompt
@@ -54,7 +56,6 @@ class Console {
 
   const Screen& screen() const { return screen_; }
   Screen& screen() { return screen_; }
-  FrontEnd& front_end() { return front_end_; }
 
  private:
   std::string ReadLine();

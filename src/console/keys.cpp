@@ -1,5 +1,7 @@
 #include "console/keys.h"
 
+#include <string_view>
+
 #include "console/cp437.h"
 
 namespace dubsort {
@@ -84,11 +86,45 @@ std::string Ss3Key(std::uint8_t final_byte) {
   }
 }
 
+// The keys of a US PC keyboard's main block in the order of their scan codes
+// from 16 (Q) to 53 (/): a row's keys, then a gap where ENTER, CTRL and SHIFT
+// lie. Blanks stand for the scan codes of keys without a character.
+constexpr std::string_view kMainBlock = "qwertyuiop[]  asdfghjkl;'` \\zxcvbnm,./";
+constexpr std::string_view kShifted = "QWERTYUIOP{}  ASDFGHJKL:\"~ |ZXCVBNM<>?";
+// The digit row: ALT with these has scan codes 120 to 131.
+constexpr std::string_view kDigitRow = "1234567890-=";
+constexpr std::string_view kShiftedDigitRow = "!@#$%^&*()_+";
+
 void Push(std::deque<std::string>& keys, std::string key) {
   if (!key.empty()) keys.push_back(std::move(key));
 }
 
 }  // namespace
+
+std::string key::Alt(char ch) {
+  if (ch == ' ') return Extended(57);
+  for (const std::string_view row : {kDigitRow, kShiftedDigitRow}) {
+    if (const std::size_t at = row.find(ch); at != std::string_view::npos) return Extended(120 + static_cast<int>(at));
+  }
+  for (const std::string_view block : {kMainBlock, kShifted}) {
+    if (const std::size_t at = block.find(ch); at != std::string_view::npos && ch != ' ') {
+      return Extended(16 + static_cast<int>(at));
+    }
+  }
+  return {};
+}
+
+std::chrono::milliseconds EscapeDelay(const char* escdelay) {
+  constexpr std::chrono::milliseconds kDefault{100};
+  if (escdelay == nullptr || *escdelay == '\0') return kDefault;
+  long value = 0;
+  for (const char* c = escdelay; *c != '\0'; ++c) {
+    if (*c < '0' || *c > '9') return kDefault;
+    value = value * 10 + (*c - '0');
+    if (value > 10000) return kDefault;
+  }
+  return std::chrono::milliseconds(value);
+}
 
 void KeyDecoder::Feed(std::string_view bytes, std::deque<std::string>& keys) {
   for (char c : bytes) {
@@ -104,6 +140,9 @@ void KeyDecoder::Feed(std::string_view bytes, std::deque<std::string>& keys) {
           state_ = byte == '[' ? State::kCsi : State::kSs3;
           parameters_.clear();
           csi_started_ = false;
+        } else if (alt_keys_ && byte >= 0x20 && byte < 0x7F) {
+          keys.push_back(key::Alt(static_cast<char>(byte)));
+          state_ = State::kGround;
         } else {
           keys.push_back(key::kEsc);
           state_ = State::kGround;

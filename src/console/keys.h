@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -29,20 +30,36 @@ inline const std::string kDelete = Extended(83);
 inline const std::string kShiftTab = Extended(15);
 // F1..F10 are scan codes 59..68; F11 and F12 came later and got 133 and 134.
 inline std::string Function(int number) { return Extended(number <= 10 ? 58 + number : 122 + number); }
+// ALT with a key, as the PC gives it: code 0 and the scan code of ALT with
+// that key (ALT+Q..P 16-25, ALT+A..L 30-38, ALT+Z..M 44-50, ALT+1..= 120-131,
+// the other keys of the main block their own scan codes). `ch` is the
+// character the key gives without ALT, in either case, shifted or not; the
+// empty text for one that no PC key gives.
+std::string Alt(char ch);
 }  // namespace key
+
+// How long an ESC waits for the rest of a sequence before it is the ESC key:
+// the ESCDELAY variable in milliseconds, as curses programs read it (0 to
+// 10000; anything else is ignored), or 100 ms when it is unset.
+std::chrono::milliseconds EscapeDelay(const char* escdelay);
 
 // Turns the bytes a terminal or a pipe delivers into PC key texts. One decoder
 // serves the terminal and the batch front ends. Bytes may arrive in any
 // splits: a sequence cut between two Feed calls decodes as if it came whole.
 //
-// ESC followed by "[" (CSI) or "O" (SS3) starts an escape sequence; ESC
-// followed by anything else is the ESC key, and that byte is decoded afresh.
+// ESC followed by "[" (CSI) or "O" (SS3) starts an escape sequence. From a
+// terminal (`alt_keys`), ESC followed by a printable character is ALT with
+// that key (terminals send ALT+x as ESC x); piped input has no timing to tell
+// the two apart, so there, as for a terminal's ESC followed by anything else,
+// ESC is the ESC key and the byte after it is decoded afresh.
 // A sequence that names no key is swallowed whole; a control byte inside a
 // sequence abandons it and is decoded as a key of its own. UTF-8 characters
 // become their code page 437 byte, or nothing when the code page lacks them;
 // malformed UTF-8 is dropped.
 class KeyDecoder {
  public:
+  explicit KeyDecoder(bool alt_keys = false) : alt_keys_(alt_keys) {}
+
   // Decodes `bytes`, appending complete keys to `keys`. The bytes of an
   // unfinished escape sequence or UTF-8 character are kept for the next call.
   void Feed(std::string_view bytes, std::deque<std::string>& keys);
@@ -65,6 +82,7 @@ class KeyDecoder {
   void Utf8(std::uint8_t byte, std::deque<std::string>& keys);
   void AddParameter(std::uint8_t byte);
 
+  bool alt_keys_;
   State state_ = State::kGround;
   bool last_was_cr_ = false;
   // Parameter and intermediate bytes of the sequence being read, cut at a

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "console/cp437.h"
+#include "console/glyphs.h"
 
 namespace dubsort {
 namespace {
@@ -52,7 +52,8 @@ int LastWrittenRow(const Screen& screen) {
   return 0;
 }
 
-std::string DumpScreen(const Screen& screen, bool ansi) {
+std::string DumpScreen(const Screen& screen, bool ansi, bool ascii) {
+  const GlyphSet glyphs = ascii ? GlyphSet::Ascii() : GlyphSet::Utf8();
   // Trailing blanks go whatever their colours, so that the coloured lines
   // carry exactly the text of the plain ones.
   std::string dump;
@@ -71,7 +72,7 @@ std::string DumpScreen(const Screen& screen, bool ansi) {
       if (ansi && (previous == nullptr || cell.fg != previous->fg || cell.bg != previous->bg)) {
         dump += CellSgr(cell, ColourMode::kSgr16);
       }
-      dump += Cp437ToUtf8(cell.ch);
+      dump += glyphs.Of(cell.ch).bytes;
       previous = &cell;
     }
     if (ansi) dump += "\x1b[0m";

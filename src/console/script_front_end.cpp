@@ -23,6 +23,6 @@ std::optional<std::string> ScriptFrontEnd::WaitKey(const Screen& screen) {
   return key;
 }
 
-void ScriptFrontEnd::Finish(const Screen&, int status) { finished_status_ = status; }
+void ScriptFrontEnd::Finish(const Screen&, int) {}
 
 }  // namespace dubsort

@@ -30,13 +30,11 @@ class ScriptFrontEnd : public FrontEnd {
 
   std::size_t keys_waiting() const { return keys_.size(); }
   std::size_t polls() const { return polls_; }
-  const std::optional<int>& finished_status() const { return finished_status_; }
 
  private:
   KeyDecoder decoder_;
   std::deque<std::string> keys_;
   std::size_t polls_ = 0;
-  std::optional<int> finished_status_;
 };
 
 }  // namespace dubsort

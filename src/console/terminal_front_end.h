@@ -7,52 +7,25 @@
 #include <string>
 
 #include "console/front_end.h"
+#include "console/glyphs.h"
 #include "console/keys.h"
 #include "console/screen_render.h"
+#include "console/terminal_painter.h"
 
 namespace dubsort {
 
-// Builds the frames that bring a terminal from what it shows to a Screen:
-// only the cells that changed, each with its colours, in one buffer. Knows no
-// file descriptors, so that tests can replay its frames.
-class TerminalPainter {
- public:
-  explicit TerminalPainter(ColourMode mode) : mode_(mode) {}
-
-  // The terminal's size; cells outside it are not drawn (a terminal shrunk
-  // while the program runs would otherwise pile them onto its last row).
-  void SetSize(int rows, int columns);
-  // Forget what the terminal shows: the next frame clears it and paints
-  // every cell (after a resize, or when the program was suspended).
-  void Invalidate() { shown_.reset(); }
-  // True when the terminal does not show `screen` yet.
-  bool Behind(const Screen& screen) const { return !shown_ || *shown_ != screen; }
-  // The bytes of the next frame; afterwards the terminal shows `screen`.
-  std::string Frame(const Screen& screen);
-  // LastWrittenRow of the screen shown, 0 before the first frame.
-  int last_row() const { return last_row_; }
-
- private:
-  ColourMode mode_;
-  std::optional<Screen> shown_;
-  int rows_ = Screen::kTextRows;
-  int columns_ = Screen::kColumns;
-  int last_row_ = 0;
-};
-
-// The bytes that give the terminal back after the screen whose last written
-// row is `last_row`: colours reset, autowrap and cursor on, and the cursor at
-// the start of the row below that row, so that the shell prompt follows the
-// program's output. Writes into `buffer` without allocating (signal handlers
-// use it) and returns the length; `size` of 48 is always enough.
-std::size_t FormatFarewell(int last_row, char* buffer, std::size_t size);
-
 struct TerminalOptions {
   ColourMode colours = ColourMode::kSgr16;
+  GlyphSet glyphs = GlyphSet::Utf8();
+  // False for a terminal that cannot move its cursor (TERM=dumb): Open
+  // refuses it, naming `term`.
+  bool moves_cursor = true;
+  std::string term;
   // How long an ESC that is the last byte read waits for the rest of a
-  // sequence before it counts as the ESC key. Terminals send a sequence in
-  // one write, so its bytes come well within this even over ssh.
-  std::chrono::milliseconds escape_timeout{40};
+  // sequence (or for the key of ALT+key) before it counts as the ESC key.
+  // Terminals send a sequence in one write, but over ssh its bytes may come
+  // apart by some tens of milliseconds. See EscapeDelay.
+  std::chrono::milliseconds escape_timeout = EscapeDelay(nullptr);
   // While the program computes, PollKey shows a frame at most this often.
   std::chrono::milliseconds frame_interval{30};
   // Where Finish also writes the final screen as text (DumpScreen), or -1.
@@ -68,9 +41,10 @@ class TerminalFrontEnd : public FrontEnd {
  public:
   // Takes over the terminal: keys from `input_fd`, frames to `output_fd`.
   // Returns nothing, with the reason in `refusal`, and changes nothing when
-  // the terminal is smaller than 80x24 or cannot be used.
+  // the terminal cannot move its cursor, is smaller than 80x24 or cannot be
+  // used at all; `unfit`, when given, tells the first two from the last.
   static std::unique_ptr<TerminalFrontEnd> Open(int input_fd, int output_fd, const TerminalOptions& options,
-                                                std::string& refusal);
+                                                std::string& refusal, bool* unfit = nullptr);
   TerminalFrontEnd(const TerminalFrontEnd&) = delete;
   TerminalFrontEnd& operator=(const TerminalFrontEnd&) = delete;
   // Gives the terminal back if Finish did not.
@@ -96,7 +70,7 @@ class TerminalFrontEnd : public FrontEnd {
   int wake_fd_;  // read end of the pipe that signal handlers write to
   TerminalOptions options_;
   TerminalPainter painter_;
-  KeyDecoder decoder_;
+  KeyDecoder decoder_{true};
   std::deque<std::string> keys_;
   bool input_ended_ = false;
   bool released_ = false;

@@ -282,6 +282,39 @@ TEST(InputLineTest, AReplyEndingInColumn80LeavesNoEmptyRow) {
   EXPECT_EQ(t.Screen(), "N? " + std::string(77, 'r') + "\nafter");
 }
 
+// A reply that ends in column 80 of row 24 waits on the pending wrap: DEL
+// there has nothing to delete and must not scroll, and neither must the end
+// of the input while the cursor is inside the reply; only the line end after
+// it scrolls, once.
+TEST(InputLineTest, AReplyEndingInColumn80OfRow24ScrollsOnlyAtItsLineEnd) {
+  const std::string reply(77, 'r');
+  struct Case {
+    std::string keys;
+    std::vector<std::string> rows_21_to_24;
+  };
+  const Case cases[] = {
+      // DEL at the end, then ENTER.
+      {reply + kDelete + "\r", {"", "above", "N? " + reply, ""}},
+      // The input ends inside the reply: below it, the message and its line end.
+      {reply + kLeft + kLeft, {"above", "N? " + reply, "Input past end of file", ""}},
+  };
+  for (const Case& c : cases) {
+    Typed t(c.keys);
+    t.console.MoveCursor(23, 1);
+    t.console.PrintText("above");
+    std::vector<std::string> waits;
+    t.front_end.on_wait = [&waits](const Screen& screen) {
+      waits.push_back(RowText(screen, 23) + "|" + std::to_string(screen.cursor_row()));
+    };
+    t.Input("N", true, Reply::kText);
+    // Every wait after the first key: "above" still on row 23, the cursor on 24.
+    for (std::size_t i = 1; i < waits.size(); ++i) EXPECT_EQ(waits[i], "above|24") << "wait " << i;
+    std::vector<std::string> rows;
+    for (int row = 21; row <= 24; ++row) rows.push_back(RowText(t.console.screen(), row));
+    EXPECT_EQ(rows, c.rows_21_to_24) << ::testing::PrintToString(c.keys);
+  }
+}
+
 TEST(InputLineTest, RedoFromStartOnRow24Scrolls) {
   Typed t("abc\r7\r");
   t.console.MoveCursor(24, 1);
@@ -367,6 +400,47 @@ TEST(LineEditTest, KeysThatCannotActChangeNothing) {
     EXPECT_EQ(t.Input("Name", true, Reply::kText).text, c.reply);
     EXPECT_EQ(t.Screen(), std::string("Name? ") + c.reply);
   }
+}
+
+// The readline keys: keystrokes -> the line taken and what it shows.
+TEST(LineEditTest, ReadlineKeys) {
+  struct Case {
+    std::string keys;
+    const char* reply;
+  };
+  const Case cases[] = {
+      {"bc\x01" "a\r", "abc"},                              // CTRL+A: start
+      {std::string("ab") + kHome + "\x05" "c\r", "abc"},      // CTRL+E: end
+      {"ac\x02" "b\r", "abc"},                              // CTRL+B: left
+      {std::string("ac") + kHome + "\x06" "b\r", "abc"},      // CTRL+F: right
+      {"abxc\x02\x02\x04\r", "abc"},                        // CTRL+D: delete under the cursor
+      {"abc\x04\r", "abc"},                                 // ... nothing at the end
+      {"abx\x08" "c\r", "abc"},                             // CTRL+H: backspace
+      {"abcdef\x02\x02\x02\x0b\r", "abc"},                 // CTRL+K: kill to the end
+      {"xyzabc\x02\x02\x02\x15\r", "abc"},                 // CTRL+U: kill to the start
+      {"abc\x15\r", ""},
+      {"one two three\x17\r", "one two"},                   // CTRL+W: the word before
+      {"one two  \x17\r", "one"},                           // ... and the spaces after it
+      {"one two\x02\x02\x17\r", "one wo"},                 // ... up to the cursor
+      {"one\x01\x17\r", "one"},                            // ... nothing at the start
+      {"ab\x17\x17" "c\r", "c"},
+  };
+  for (const Case& c : cases) {
+    Typed t(c.keys);
+    EXPECT_EQ(t.Input("Name", true, Reply::kText).text, c.reply) << ::testing::PrintToString(c.keys);
+    std::string shown = std::string("Name? ") + c.reply;
+    shown.erase(shown.find_last_not_of(' ') + 1);
+    EXPECT_EQ(t.Screen(), shown) << ::testing::PrintToString(c.keys);
+  }
+}
+
+// A kill blanks what it took off a wrapped reply, and the cursor stays at
+// the edit position.
+TEST(LineEditTest, KillingAWrappedReplyBlanksItsSecondRow) {
+  Typed t(std::string(90, 'a') + "\x01\x06\x0b" "b\r");
+  EXPECT_EQ(t.Input("N", true, Reply::kText).text, "ab");
+  EXPECT_EQ(t.Screen(), "N? ab");
+  EXPECT_EQ(t.Cursor(), "2,1");
 }
 
 TEST(LineEditTest, OtherKeysAreIgnored) {

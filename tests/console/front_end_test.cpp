@@ -14,14 +14,18 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
+#include <future>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "console/batch_front_end.h"
+#include "console/write_all.h"
 #include "console/cp437.h"
+#include "console/glyphs.h"
 #include "console/keys.h"
 #include "console/screen_render.h"
 #include "console/terminal_front_end.h"
@@ -145,6 +149,14 @@ TEST(DumpTest, AnsiWithoutItsSequencesIsThePlainDump) {
     plain += ansi[i];
   }
   EXPECT_EQ(plain, DumpScreen(SampleScreen(), false));
+}
+
+// For a terminal that is not UTF-8: the same lines in ASCII stand-ins.
+TEST(DumpTest, AsciiForATerminalThatIsNotUtf8) {
+  Screen s;
+  s.Write("\xc9\xcdTrack\xbb \x18\xb0\x82");
+  EXPECT_EQ(DumpScreen(s, false, true), "+-Track+ ^#?\n");
+  EXPECT_EQ(DumpScreen(s, true, true), "\x1b[0m\x1b[0;37;40m+-Track+ ^#?\x1b[0m\n");
 }
 
 TEST(DumpTest, EmptyScreenGivesNothing) {
@@ -346,19 +358,63 @@ TEST(TerminalPainterTest, ReplayedFramesAlwaysShowTheScreen) {
   EXPECT_EQ(terminal.erases(), 1);
 }
 
-TEST(TerminalPainterTest, ATerminalShrunkWhileRunningGetsOnlyTheCellsThatFit) {
+// Shrunk below 80x24 while running, the terminal is shown one centred line
+// saying the size needed; grown again, it gets the whole screen anew.
+TEST(TerminalPainterTest, ATerminalShrunkWhileRunningShowsTheSizeNeeded) {
   Screen screen;
   screen.MoveCursor(22, 1);
   screen.Write(std::string(80, '#'));
   TerminalPainter painter(ColourMode::kSgr16);
   painter.SetSize(20, 60);
+  ASSERT_TRUE(painter.Behind(screen));
   ReplayTerminal terminal;
   terminal.Feed(painter.Frame(screen));
+  const std::string notice(TerminalPainter::kNotice);
   for (int r = 1; r <= 24; ++r) {
-    for (int c = 1; c <= 80; ++c) ASSERT_EQ(terminal.at(r, c).sgr != "", r <= 20 && c <= 60) << r << "," << c;
+    for (int c = 1; c <= 80; ++c) {
+      const bool in_notice = r == 10 && c >= 8 && c < 8 + static_cast<int>(notice.size());
+      ASSERT_EQ(terminal.at(r, c).glyph, in_notice ? notice.substr(static_cast<std::size_t>(c - 8), 1) : " ")
+          << r << "," << c;
+    }
   }
-  EXPECT_EQ(terminal.row(), 20);
-  EXPECT_EQ(terminal.column(), 60);
+  EXPECT_EQ(terminal.erases(), 1);
+  EXPECT_EQ(painter.last_row(), 10);
+  // Nothing more while it stays small, whatever the program draws.
+  screen.Write("more");
+  EXPECT_FALSE(painter.Behind(screen));
+  // A new small size gets the notice again, centred in it.
+  painter.SetSize(18, 50);
+  ASSERT_TRUE(painter.Behind(screen));
+  terminal.Feed(painter.Frame(screen));
+  EXPECT_EQ(terminal.at(9, 3).glyph, "D");
+  EXPECT_EQ(terminal.erases(), 2);
+
+  painter.SetSize(24, 80);
+  ASSERT_TRUE(painter.Behind(screen));
+  terminal.Feed(painter.Frame(screen));
+  EXPECT_EQ(terminal.erases(), 3);
+  terminal.ExpectShows(screen, ColourMode::kSgr16);
+  EXPECT_EQ(painter.last_row(), 23);
+}
+
+// In a terminal that is not UTF-8 every byte is ASCII: the box through the
+// line-drawing set, switched on and off around its runs.
+TEST(TerminalPainterTest, LineDrawingSetForTheBoxAndNoByteAbove127) {
+  Screen screen;
+  screen.MoveCursor(3, 9);
+  screen.Write("\xc9\xcdTrack #\xcd\xbb");
+  screen.MoveCursor(4, 9);
+  screen.Write("\xba\x18\xb0\x82\xba");
+  TerminalPainter painter(ColourMode::kSgr16, GlyphSet::LineDrawing("\x0e", "\x0f", "jjkkllmmnnqqttuuvvwwxx"));
+  const std::string frame = painter.Frame(screen);
+  for (char c : frame) ASSERT_LT(static_cast<unsigned char>(c), 128u) << testing::PrintToString(frame);
+  EXPECT_NE(frame.find("\x0elq\x0fTrack #\x0eqk\x0f"), std::string::npos) << testing::PrintToString(frame);
+  EXPECT_NE(frame.find("\x0ex\x0f^#?\x0ex\x0f"), std::string::npos) << testing::PrintToString(frame);
+  // The set is off again at the end of every frame.
+  screen.MoveCursor(4, 9);
+  screen.Write("\xc8");
+  const std::string next = painter.Frame(screen);
+  EXPECT_NE(next.find("\x0em\x0f"), std::string::npos) << testing::PrintToString(next);
 }
 
 TEST(TerminalPainterTest, Farewell) {
@@ -680,6 +736,46 @@ TEST(TerminalFrontEndTest, LoneEscapeIsTheEscKeyAfterTheTimeout) {
   front_end->Finish(screen, 0);
 }
 
+// Bytes 60 ms apart, as over a slow link: within ESCDELAY's 100 ms they are
+// one key, past its 30 ms they are ESC and what follows.
+TEST(TerminalFrontEndTest, TheEscapeDelayComesFromEscdelay) {
+  struct Case {
+    const char* escdelay;
+    std::string rest;
+    std::vector<std::string> keys;
+  };
+  const Case cases[] = {
+      {"100", "[B", {key::kDown}},
+      {"100", "x", {key::Alt('x')}},
+      {"30", "[B", {key::kEsc, "[", "B"}},
+      {"30", "x", {key::kEsc, "x"}},
+  };
+  for (const Case& c : cases) {
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    TerminalOptions options;
+    options.escape_timeout = EscapeDelay(c.escdelay);
+    std::string refusal;
+    auto front_end = TerminalFrontEnd::Open(pty.slave(), pty.slave(), options, refusal);
+    ASSERT_NE(front_end, nullptr) << refusal;
+    const Screen screen;
+    std::thread typist([&pty, &c] {
+      pty.Type("\x1b");
+      std::this_thread::sleep_for(60ms);
+      pty.Type(c.rest);
+    });
+    std::vector<std::string> keys;
+    while (keys.size() < c.keys.size()) {
+      const std::optional<std::string> k = front_end->WaitKey(screen);
+      if (!k) break;
+      keys.push_back(*k);
+    }
+    typist.join();
+    EXPECT_EQ(keys, c.keys) << "ESCDELAY=" << c.escdelay << " then " << c.rest;
+    front_end->Finish(screen, 0);
+  }
+}
+
 TEST(TerminalFrontEndTest, PollKeyNeverWaits) {
   Pty pty;
   ASSERT_TRUE(pty.ok());
@@ -772,22 +868,115 @@ TEST(TerminalFrontEndTest, AHungUpTerminalEndsTheInput) {
   front_end->Finish(screen, 1);
 }
 
+// A hang-up right after a resize, with SIGHUP ignored (as under nohup): the
+// end of the input must be seen as such, whatever errno the resize's
+// wake-up left behind, and not be read again and again for ever.
+TEST(TerminalFrontEndTest, AHangUpAfterAResizeEndsTheInputWithSighupIgnored) {
+  struct sigaction hup_before{};
+  struct sigaction ignore{};
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGHUP, &ignore, &hup_before);
+  {
+    Pty pty;
+    ASSERT_TRUE(pty.ok());
+    auto front_end = OpenOn(pty);
+    ASSERT_NE(front_end, nullptr);
+    const Screen screen;
+    pty.Type("k");
+    EXPECT_EQ(front_end->WaitKey(screen), "k");
+    raise(SIGWINCH);
+    pty.CloseMaster();
+    auto waited = std::async(std::launch::async, [&] { return front_end->WaitKey(screen); });
+    if (waited.wait_for(5s) != std::future_status::ready) {
+      ADD_FAILURE() << "WaitKey never saw the hang-up";
+      std::fflush(stdout);
+      std::_Exit(1);  // the front end is still spinning in another thread
+    }
+    EXPECT_EQ(waited.get(), std::nullopt);
+    front_end->Finish(screen, 1);
+  }
+  sigaction(SIGHUP, &hup_before, nullptr);
+}
+
+// Open on a terminal it must refuse: nullptr, `refusal` as the reason, told
+// to be unfit for the screen, and the terminal neither changed nor written to.
+void ExpectRefusedUntouched(Pty& pty, const TerminalOptions& options, const std::string& refusal_expected) {
+  ASSERT_TRUE(pty.ok());
+  const termios before = Mode(pty.slave());
+  std::string refusal;
+  bool unfit = false;
+  EXPECT_EQ(TerminalFrontEnd::Open(pty.slave(), pty.slave(), options, refusal, &unfit), nullptr);
+  EXPECT_EQ(refusal, refusal_expected);
+  EXPECT_TRUE(unfit);
+  EXPECT_TRUE(SameMode(Mode(pty.slave()), before));
+  std::this_thread::sleep_for(50ms);
+  EXPECT_EQ(pty.Output(), "");
+}
+
 TEST(TerminalFrontEndTest, ASmallTerminalIsRefusedUntouched) {
   for (const auto& [columns, rows] : std::vector<std::pair<int, int>>{{70, 20}, {79, 40}, {200, 23}}) {
     Pty pty(columns, rows);
-    ASSERT_TRUE(pty.ok());
-    const termios before = Mode(pty.slave());
-    std::string refusal;
-    auto front_end = TerminalFrontEnd::Open(pty.slave(), pty.slave(), TerminalOptions{}, refusal);
-    EXPECT_EQ(front_end, nullptr);
-    EXPECT_EQ(refusal, "dubsort: the terminal is " + std::to_string(columns) + " columns by " +
-                           std::to_string(rows) +
-                           " rows; Dubsort needs at least 80 columns by 24 rows. Enlarge the window and start it "
-                           "again.\n");
-    EXPECT_TRUE(SameMode(Mode(pty.slave()), before));
-    std::this_thread::sleep_for(50ms);
-    EXPECT_EQ(pty.Output(), "");
+    ExpectRefusedUntouched(pty, TerminalOptions{},
+                           "dubsort: the terminal is " + std::to_string(columns) + " columns by " +
+                               std::to_string(rows) +
+                               " rows; Dubsort needs at least 80 columns by 24 rows. Enlarge the window and start "
+                               "it again.\n");
   }
+}
+
+// TERM=dumb, or an entry without cursor addressing: refused before anything
+// is changed, the reason and the way out on one line.
+TEST(TerminalFrontEndTest, ATerminalThatCannotMoveItsCursorIsRefusedUntouched) {
+  Pty pty;
+  TerminalOptions options;
+  options.moves_cursor = false;
+  options.term = "dumb";
+  ExpectRefusedUntouched(pty, options,
+                         "dubsort: this terminal (TERM=dumb) cannot move its cursor, and Dubsort draws a whole "
+                         "screen; run it in a terminal window, or pipe its keys in.\n");
+}
+
+// Shrunk while it waits: the notice, keys still taken, and once the terminal
+// is large enough the whole screen again.
+TEST(TerminalFrontEndTest, ShrunkBelowTheScreenShowsTheNoticeAndKeepsTheKeys) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  auto front_end = OpenOn(pty);
+  ASSERT_NE(front_end, nullptr);
+  Screen screen = ThreeRows();
+  pty.Type("a");
+  EXPECT_EQ(front_end->WaitKey(screen), "a");
+  pty.Output("\x1b[?25h");
+  pty.ClearOutput();
+
+  auto resize = [&pty](int columns, int rows) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    ASSERT_EQ(ioctl(pty.slave(), TIOCSWINSZ, &size), 0);
+    raise(SIGWINCH);
+  };
+  resize(60, 18);
+  pty.Type("b");
+  EXPECT_EQ(front_end->WaitKey(screen), "b");
+  screen.Write("b");
+  pty.Type("c");
+  EXPECT_EQ(front_end->WaitKey(screen), "c");
+  // Centred in 60x18: row 9, column 8.
+  const std::string notice_frame = "\x1b[9;8H" + std::string(TerminalPainter::kNotice) + "\x1b[?7h";
+  const std::string notice = pty.Output(notice_frame);
+  EXPECT_TRUE(notice.ends_with(notice_frame)) << testing::PrintToString(notice);
+  EXPECT_EQ(notice.find("Your CD"), std::string::npos) << "the screen was drawn into a small terminal";
+
+  pty.ClearOutput();
+  resize(80, 24);
+  pty.Type("d");
+  EXPECT_EQ(front_end->WaitKey(screen), "d");
+  ReplayTerminal terminal;
+  terminal.Feed(pty.Output("\x1b[?25h"));
+  EXPECT_EQ(terminal.erases(), 1);
+  terminal.ExpectShows(screen, ColourMode::kSgr16);
+  front_end->Finish(screen, 0);
 }
 
 TEST(TerminalFrontEndTest, ExactlyEightyByTwentyFourIsEnough) {

@@ -254,6 +254,107 @@ TEST(KeyDecoderTest, LongInputDecodesTheSameAtEverySplit) {
   }
 }
 
+// ---- ALT keys, as a terminal sends them --------------------------------------
+
+// Decodes terminal input cut at `cut` (0: whole); with `delay_passed` the
+// escape delay runs out at the cut, as when the bytes after it came too late.
+Keys DecodeTerminal(std::string_view bytes, std::size_t cut = 0, bool delay_passed = false) {
+  KeyDecoder decoder(true);
+  std::deque<std::string> keys;
+  decoder.Feed(bytes.substr(0, cut), keys);
+  if (delay_passed) decoder.Flush(keys);
+  decoder.Feed(bytes.substr(cut), keys);
+  decoder.Flush(keys);
+  return Keys(keys.begin(), keys.end());
+}
+
+const std::vector<Row>& AltTable() {
+  static const std::vector<Row> rows = {
+      // ALT with a letter, in either case: the PC's scan code for the key.
+      {Esc("x"), {key::Extended(45)}},
+      {Esc("X"), {key::Extended(45)}},
+      {Esc("q"), {key::Extended(16)}},
+      {Esc("p"), {key::Extended(25)}},
+      {Esc("a"), {key::Extended(30)}},
+      {Esc("l"), {key::Extended(38)}},
+      {Esc("z"), {key::Extended(44)}},
+      {Esc("m"), {key::Extended(50)}},
+      // The digit row, shifted or not: 120-131.
+      {Esc("1"), {key::Extended(120)}},
+      {Esc("9"), {key::Extended(128)}},
+      {Esc("0"), {key::Extended(129)}},
+      {Esc("-"), {key::Extended(130)}},
+      {Esc("="), {key::Extended(131)}},
+      {Esc("!"), {key::Extended(120)}},
+      {Esc("+"), {key::Extended(131)}},
+      // The other keys of the main block.
+      {Esc("]"), {key::Extended(27)}},
+      {Esc(";"), {key::Extended(39)}},
+      {Esc("'"), {key::Extended(40)}},
+      {Esc("`"), {key::Extended(41)}},
+      {Esc("\\"), {key::Extended(43)}},
+      {Esc(","), {key::Extended(51)}},
+      {Esc("/"), {key::Extended(53)}},
+      {Esc("?"), {key::Extended(53)}},
+      {Esc(" "), {key::Extended(57)}},
+      // Keys around them come as before; sequences stay sequences.
+      {"a" + Esc("x") + "b", {"a", key::Extended(45), "b"}},
+      {Esc("x") + Esc("[B"), {key::Extended(45), key::kDown}},
+      {Esc("[B"), {key::kDown}},
+      {Esc("OP"), {key::Extended(59)}},
+      // ESC before ESC, a control byte or UTF-8 is still the ESC key.
+      {Esc(Esc("")), {key::kEsc, key::kEsc}},
+      {Esc("\r"), {key::kEsc, key::kEnter}},
+      {Esc("\xc3\xa9"), {key::kEsc, "\x82"}},
+  };
+  return rows;
+}
+
+// Within the escape delay, at every split point, ESC and the next byte are
+// one key.
+TEST(KeyDecoderTest, AltKeysAtEverySplitWithinTheDelay) {
+  for (const Row& row : AltTable()) {
+    for (std::size_t cut = 0; cut < row.bytes.size(); ++cut) {
+      EXPECT_EQ(DecodeTerminal(row.bytes, cut), row.keys)
+          << "bytes: " << testing::PrintToString(row.bytes) << " cut at " << cut;
+    }
+  }
+}
+
+// After the delay the ESC has been the ESC key: what follows is decoded
+// afresh, a letter as the letter, "[B" as its two characters.
+TEST(KeyDecoderTest, AfterTheDelayEscAndTheNextKeyAreTwo) {
+  const std::vector<Row> rows = {
+      {Esc("x"), {key::kEsc, "x"}},
+      {Esc("X"), {key::kEsc, "X"}},
+      {Esc("1"), {key::kEsc, "1"}},
+      {Esc("[B"), {key::kEsc, "[", "B"}},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(DecodeTerminal(row.bytes, 1, true), row.keys) << "bytes: " << testing::PrintToString(row.bytes);
+  }
+}
+
+// Piped input knows no delay: ESC x stays ESC and x there.
+TEST(KeyDecoderTest, PipedInputHasNoAltKeys) {
+  EXPECT_EQ(Decode(Esc("x")), (Keys{key::kEsc, "x"}));
+  EXPECT_EQ(Decode(Esc("1")), (Keys{key::kEsc, "1"}));
+}
+
+TEST(EscapeDelayTest, FromEscdelayInMilliseconds) {
+  struct Case {
+    const char* escdelay;
+    int milliseconds;
+  };
+  const Case cases[] = {
+      {nullptr, 100}, {"", 100},    {"250", 250},   {"0", 0},     {"10000", 10000}, {"10001", 100},
+      {"-5", 100},    {"abc", 100}, {"25ms", 100},  {" 25", 100}, {"99999999999999999999", 100},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(EscapeDelay(c.escdelay).count(), c.milliseconds) << (c.escdelay ? c.escdelay : "(unset)");
+  }
+}
+
 TEST(KeyDecoderTest, PendingTellsALoneEscapeFromABegunSequence) {
   KeyDecoder decoder;
   std::deque<std::string> keys;

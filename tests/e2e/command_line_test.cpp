@@ -27,8 +27,20 @@ TEST(LinuxOptions, HelpWritesTheHelpTextAndExitsZero) {
     SCOPED_TRACE(arguments.front() + " ...");
     const RunResult run = RunBatch("", {.arguments = arguments});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, kHelpText);
+    EXPECT_EQ(run.out, testing::kHelpOutput);
     EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST(LinuxOptions, AnUnknownLongOptionIsRefusedWithStatusTwo) {
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{"--tape", "30"}, {"/T:30", "--tape=30", "--help"}}) {
+    SCOPED_TRACE(arguments.front() + " ...");
+    const RunResult run = RunBatch("0\r30\r\r", {.arguments = arguments});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "") << "something was drawn";
+    const std::string option = arguments.front().starts_with("--") ? arguments.front() : arguments[1];
+    EXPECT_EQ(run.err, "dubsort: unknown option '" + option + "'\nTry 'dubsort --help'.\n");
   }
 }
 

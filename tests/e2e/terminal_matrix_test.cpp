@@ -123,23 +123,11 @@ const std::string kSelectionScreen = testing::SelectionScreen({testing::kEmptyBo
                                                                "        ║Track  2    3:59   Y   ║",
                                                                "        ║Track  3   10:00   Y   ║"});
 
-// What a terminal of `columns` by `rows` shows of `screen`.
-std::string Clipped(const std::string& screen, std::size_t columns, int rows) {
-  std::istringstream lines(screen);
-  std::string line;
-  std::string clipped;
-  for (int row = 1; row <= rows && std::getline(lines, line); ++row) {
-    // Columns, not bytes: the box characters take three bytes each.
-    std::size_t end = 0;
-    for (std::size_t column = 0; end < line.size() && column < columns; ++column) {
-      ++end;
-      while (end < line.size() && (static_cast<unsigned char>(line[end]) & 0xC0) == 0x80) ++end;
-    }
-    line.resize(end);
-    while (!line.empty() && line.back() == ' ') line.pop_back();
-    clipped += (row > 1 ? "\n" : "") + line;
-  }
-  return clipped;
+// What a terminal of 60 columns by `rows` rows shows while it is too small:
+// one line on its middle row, centred.
+std::string SizeNotice(int rows) {
+  return std::string(static_cast<std::size_t>((rows + 1) / 2 - 1), '\n') +
+         "       Dubsort needs at least 80 columns by 24 rows.";
 }
 
 const std::string kAllFitScreen =
@@ -195,8 +183,8 @@ std::vector<Row> Rows() {
        "      TRACKS: SIDE TWO\n"
        " 3\n"
        "Total running time   10:00"},
-      // A lone ESC: the program takes it for the ESC key once the 40 ms in
-      // which the rest of a sequence would come have passed.
+      // A lone ESC: the program takes it for the ESC key once the escape
+      // delay in which the rest of a sequence would come has passed.
       {"EscOnTheSelectionScreen", Join({ToSelection("10"), {Keys({"Escape"})}}), {0}, kSelectionScreen},
       // The search of three tracks is over in microseconds, far too soon for
       // a key sent after it began; so ESC is typed ahead of it. The keys of
@@ -204,7 +192,7 @@ std::vector<Row> Rows() {
       // both waiting when the program reads the ENTER, and the search's first
       // poll takes the ESC, as a PC's keyboard buffer would have given it. The
       // second ESC makes the first one the ESC key at once: alone at the end
-      // of the input it would wait out the 40 ms for the rest of a sequence,
+      // of the input it would wait out the escape delay for the rest of a sequence,
       // and the search would be over by then.
       {"EscDuringTheSearch",
        Join({ToSelection("10"), {Keys({"Enter", "Escape", "Escape"})}}),
@@ -248,11 +236,12 @@ std::vector<Row> Rows() {
        {0},
        kAllFitScreen,
        Shell::kJobControl},
-      // Shrunk, the program draws what fits; grown again, it must draw every
-      // cell anew, since the terminal kept none of the rest.
+      // Shrunk below 80x24, the program shows the size it needs; grown
+      // again, it must draw every cell anew, since the terminal kept none of
+      // the screen.
       {"ResizedOnTheSelectionScreen",
        Join({ToSelection("30"),
-             {Resize(60, 20), WaitForScreen(Clipped(kSelectionScreen, 60, 20)), Resize(80, 25),
+             {Resize(60, 20), WaitForScreen(SizeNotice(20)), Resize(80, 25),
               WaitForScreen(kSelectionScreen), Keys({"Enter"})}}),
        {0},
        kAllFitScreen},
@@ -345,7 +334,8 @@ class MatrixRun {
       program += " 2>&3";
     }
     script << "trap 'true' INT\n"
-           << "unset NO_COLOR DUBSORT_DUMP\n"
+           << "unset NO_COLOR DUBSORT_DUMP ESCDELAY\n"
+           << "export LC_ALL=C.UTF-8\n"
            << "stty -g > " << folder << "/before\n";
     switch (row_.shell) {
       case Shell::kPlain:

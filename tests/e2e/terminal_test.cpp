@@ -2,14 +2,18 @@
 // with send-keys, the pane read with capture-pane, and the terminal's state
 // compared before and after.
 
+#include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -161,15 +165,176 @@ TEST_F(TerminalRunTest, EndingSignalsGiveTheTerminalBack) {
   }
 }
 
-TEST_F(TerminalRunTest, ASmallTerminalIsRefusedUntouched) {
-  ASSERT_TRUE(pane_.RunInScript(BinaryPath(), 70, 20));
+// A terminal too small for the screen, or one that cannot move its cursor,
+// is refused before anything is changed.
+TEST_F(TerminalRunTest, ATerminalThatCannotShowTheScreenIsRefusedUntouched) {
+  struct Case {
+    int columns;
+    int rows;
+    std::string env;
+    std::string message;
+  };
+  const Case cases[] = {
+      {70, 20, "",
+       "dubsort: the terminal is 70 columns by 20 rows; Dubsort needs at least 80 columns by 24 rows. Enlarge "
+       "the window and start it again."},
+      {80, 25, "export TERM=dumb",
+       "dubsort: this terminal (TERM=dumb) cannot move its cursor, and Dubsort draws a whole screen; run it in a "
+       "terminal window, or pipe its keys in."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.message);
+    TmuxPane pane;
+    ASSERT_TRUE(pane.RunInScript(BinaryPath(), c.columns, c.rows, c.env));
+    ASSERT_TRUE(pane.WaitForEnd());
+    EXPECT_EQ(pane.File("status"), "1");
+    EXPECT_EQ(pane.Pane(), c.message);
+    EXPECT_EQ(pane.File("after"), pane.File("before"));
+    EXPECT_EQ(pane.Display("#{cursor_flag} #{wrap_flag} #{alternate_on}"), "1 1 0");
+  }
+}
+
+// "/?" needs no screen: a terminal too small for one gets the help as text,
+// as --help writes it, and the terminal is left as it was.
+TEST_F(TerminalRunTest, HelpInASmallTerminalIsPrintedAsText) {
+  const std::string file = pane_.folder() + "/help.txt";
+  ASSERT_TRUE(pane_.RunInScript(BinaryPath() + " '/?' > " + file, 70, 20));
   ASSERT_TRUE(pane_.WaitForEnd());
-  EXPECT_EQ(pane_.File("status"), "1");
-  EXPECT_EQ(pane_.Pane(),
-            "dubsort: the terminal is 70 columns by 20 rows; Dubsort needs at least 80 columns by 24 rows. Enlarge "
-            "the window and start it again.");
+  EXPECT_EQ(pane_.File("status"), "0");
+  EXPECT_EQ(pane_.File("help.txt") + "\n", testing::kHelpOutput);
+  EXPECT_EQ(pane_.Pane(), "");
   EXPECT_EQ(pane_.File("after"), pane_.File("before"));
-  EXPECT_EQ(pane_.Display("#{cursor_flag} #{wrap_flag} #{alternate_on}"), "1 1 0");
+
+  TmuxPane on_screen;
+  ASSERT_TRUE(on_screen.RunInScript(BinaryPath() + " /T:30 '/?'", 70, 20));
+  ASSERT_TRUE(on_screen.WaitForEnd());
+  EXPECT_EQ(on_screen.File("status"), "0");
+  EXPECT_TRUE(testing::kHelpOutput.ends_with(on_screen.Pane() + "\n")) << on_screen.Pane();
+  EXPECT_EQ(on_screen.File("after"), on_screen.File("before"));
+}
+
+// From the drive question to the selection screen of three tracks, on a
+// 30-minute side.
+void ToSelection(TmuxPane& pane) {
+  ASSERT_TRUE(pane.WaitForPane("Your CD drive letter?")) << pane.Pane();
+  pane.Keys({"0", "Enter", "30", "Enter", "4:05", "Enter", "3:59", "Enter", "10:00", "Enter", "Enter"});
+  ASSERT_TRUE(pane.WaitForPane("Press ENTER when finished.")) << pane.Pane();
+}
+
+const std::string kTrack1 = "Track  1    4:05   ";
+const std::string kTrack2 = "Track  2    3:59   ";
+
+// ALT+x (ESC x from the terminal) is an extended key: it flips the track like
+// any other, and the run goes on.
+TEST_F(TerminalRunTest, AltXFlipsTheTrackOnTheSelectionScreen) {
+  ASSERT_TRUE(pane_.RunInScript(BinaryPath()));
+  ToSelection(pane_);
+  pane_.Keys({"M-x"});
+  ASSERT_TRUE(pane_.WaitForPane(kTrack1 + "N")) << pane_.Pane();
+  EXPECT_NE(pane_.Pane().find(kTrack2 + "Y"), std::string::npos) << pane_.Pane();
+  pane_.Keys({"Enter"});
+  ASSERT_TRUE(pane_.WaitForEnd());
+  EXPECT_EQ(pane_.File("status"), "0");
+  EXPECT_NE(pane_.Pane().find("All tracks will fit on SIDE ONE."), std::string::npos) << pane_.Pane();
+  EXPECT_EQ(pane_.File("after"), pane_.File("before"));
+}
+
+// An arrow whose bytes come apart, ESC and then "[B" 60 ms later (as over
+// ssh), is still the arrow within the escape delay: the highlight moves.
+TEST_F(TerminalRunTest, ASplitArrowMovesTheHighlight) {
+  ASSERT_TRUE(pane_.RunInScript(BinaryPath()));
+  ToSelection(pane_);
+  pane_.Keys({"Escape"});
+  std::this_thread::sleep_for(60ms);
+  pane_.Type("[B");
+  pane_.Keys({"Space"});
+  ASSERT_TRUE(pane_.WaitForPane(kTrack2 + "N")) << pane_.Pane();
+  EXPECT_NE(pane_.Pane().find(kTrack1 + "Y"), std::string::npos) << pane_.Pane();
+  EXPECT_EQ(pane_.Pane().find("[B"), std::string::npos) << pane_.Pane();
+  pane_.Keys({"Escape"});
+  ASSERT_TRUE(pane_.WaitForEnd());
+  EXPECT_EQ(pane_.File("status"), "0");
+  EXPECT_EQ(pane_.File("after"), pane_.File("before"));
+}
+
+// Under LC_ALL=C not one byte above 127 goes to the terminal, box and arrows
+// included: everything the program writes is caught with pipe-pane.
+TEST_F(TerminalRunTest, CLocaleGetsOnlyAscii) {
+  const std::string written = pane_.folder() + "/written";
+  ASSERT_TRUE(pane_.RunInScript("tmux -L " + pane_.name() + " pipe-pane 'cat > " + written + "'; " + BinaryPath(), 80,
+                                25, "export LC_ALL=C"));
+  ASSERT_TRUE(pane_.WaitForPane("Your CD drive letter?")) << pane_.Pane();
+  pane_.Keys({"0", "Enter", "30", "Enter"});
+  for (int track = 1; track <= 16; ++track) pane_.Keys({"1:00", "Enter"});
+  pane_.Keys({"Enter"});
+  ASSERT_TRUE(pane_.WaitForPane("Press ENTER when finished.")) << pane_.Pane();
+  pane_.Keys({"Escape"});
+  ASSERT_TRUE(pane_.WaitForEnd());
+  EXPECT_EQ(pane_.File("status"), "0");
+  // tmux hands the output on to the pipe in its own time: wait for the
+  // farewell, the program's last bytes.
+  std::string bytes;
+  const auto deadline = std::chrono::steady_clock::now() + 10s;
+  while ((bytes = pane_.File("written")).find("\x1b[0m\x1b[?7h\x1b[?25h\x1b[") == std::string::npos &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(20ms);
+  }
+  // Only the cells that change are sent, so the texts come in words.
+  EXPECT_NE(bytes.find("Play"), std::string::npos) << ::testing::PrintToString(bytes);
+  EXPECT_NE(bytes.find("Track 16"), std::string::npos) << ::testing::PrintToString(bytes);
+  // With terminfo the box goes through tmux's line-drawing set (switched on
+  // with SO), and tmux keeps such a cell as its VT100 letter; without
+  // terminfo it is drawn with ASCII stand-ins.
+  const bool line_drawing = bytes.find('\x0e') != std::string::npos;
+  const std::string corner = line_drawing ? "l" : "+", line = line_drawing ? "q" : "-", side = line_drawing ? "x" : "|";
+  auto lines = [&](int count) {
+    std::string run;
+    for (int i = 0; i < count; ++i) run += line;
+    return run;
+  };
+  std::string box =
+      "      Please select the tracks you wish to include on your recording...\n"
+      "\n"
+      "        " + corner + line + "Track #" + lines(4) + "Time" + lines(2) + "Play" + line +
+      (line_drawing ? "k" : "+") + "\n"
+      "        " + side + "                       " + side + "\n";
+  for (int track = 1; track <= 15; ++track) {
+    const std::string number = (track < 10 ? " " : "") + std::to_string(track);
+    box += "        " + side + "Track " + number + "    1:00   Y   " + side;
+    if (track == 6) box += "       SPACE: Toggle track";
+    if (track == 10) box += "    Press ENTER when finished.";
+    box += "\n";
+  }
+  box += "        " + side + "  v  v  v  v  v  v  v  " + side + "\n" +
+         "        " + (line_drawing ? "m" : "+") + lines(23) + (line_drawing ? "j" : "+");
+  EXPECT_EQ(pane_.Pane(), box);
+  for (unsigned char c : bytes) ASSERT_LT(c, 128u) << "in " << ::testing::PrintToString(bytes);
+  EXPECT_EQ(pane_.File("after"), pane_.File("before"));
+}
+
+// Shrunk to 60x18 on the selection screen: the notice, while the keys go on
+// being read; back at 80x25, the whole screen with every mark kept.
+TEST_F(TerminalRunTest, ShrunkAndGrownAgainOnTheSelectionScreen) {
+  ASSERT_TRUE(pane_.RunInScript(BinaryPath()));
+  ToSelection(pane_);
+  pane_.Keys({"Space"});
+  ASSERT_TRUE(pane_.WaitForPane(kTrack1 + "N")) << pane_.Pane();
+  ASSERT_EQ(pane_.Tmux({"resize-window", "-x", "60", "-y", "18"}).status, 0);
+  ASSERT_TRUE(pane_.WaitForPane(std::string(8, '\n') + "       Dubsort needs at least 80 columns by 24 rows.", true))
+      << pane_.Pane();
+  pane_.Keys({"Down", "Space"});
+  ASSERT_EQ(pane_.Tmux({"resize-window", "-x", "80", "-y", "25"}).status, 0);
+  ASSERT_TRUE(pane_.WaitForPane(kTrack2 + "N")) << pane_.Pane();
+  const std::string pane = pane_.Pane();
+  EXPECT_TRUE(pane.starts_with("      Please select the tracks you wish to include on your recording...\n")) << pane;
+  EXPECT_NE(pane.find(kTrack1 + "N"), std::string::npos) << pane;
+  EXPECT_NE(pane.find("Track  3   10:00   Y"), std::string::npos) << pane;
+  EXPECT_NE(pane.find("\xe2\x95\x9a\xe2\x95\x90"), std::string::npos) << "the box's bottom: " << pane;
+  EXPECT_EQ(pane.find("Dubsort needs"), std::string::npos) << pane;
+  pane_.Keys({"Enter"});
+  ASSERT_TRUE(pane_.WaitForEnd());
+  EXPECT_EQ(pane_.File("status"), "0");
+  EXPECT_NE(pane_.Pane().find("All tracks will fit on SIDE ONE."), std::string::npos) << pane_.Pane();
 }
 
 // Keys piped in while the output is the terminal: a batch run, whose final
@@ -232,6 +397,26 @@ TEST_F(TerminalRunTest, SuspendedAndResumed) {
   EXPECT_EQ(pane_.File("status"), "130");
   EXPECT_EQ(pane_.File("after"), pane_.File("before"));
   EXPECT_EQ(pane_.Display("#{cursor_flag} #{wrap_flag} #{alternate_on}"), "1 1 0");
+}
+
+// Keys from a terminal, output elsewhere, and no terminal of its own to draw
+// on (a process without a controlling terminal): it says why it cannot go on.
+TEST(TerminalOutput, ATerminalThatCannotBeOpenedIsNamedOnStandardError) {
+  if (BinaryPath().empty()) GTEST_SKIP() << "DUBSORT_BINARY is not set (run the tests through CTest)";
+  const auto keys_from_a_pty_without_a_controlling_terminal = [] {
+    if (setsid() < 0) return false;
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return false;
+    const int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+    return slave >= 0 && dup2(slave, 0) == 0;
+  };
+  ChildOptions options;
+  options.before_exec = keys_from_a_pty_without_a_controlling_terminal;
+  ChildProcess child({BinaryPath()}, options);
+  const RunResult result = child.Finish();
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "dubsort: cannot open the terminal: " + std::string(std::strerror(ENXIO)) + "\n");
 }
 
 }  // namespace

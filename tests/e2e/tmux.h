@@ -48,7 +48,8 @@ class TmuxPane {
   bool RunInScript(const std::string& command, int columns = 80, int rows = 25, const std::string& env = {}) {
     std::ofstream script(folder_ + "/run.sh");
     script << "trap 'true' INT\n"  // the script itself lives on after Ctrl+C
-           << "unset NO_COLOR DUBSORT_DUMP\n"
+           << "unset NO_COLOR DUBSORT_DUMP ESCDELAY\n"
+           << "export LC_ALL=C.UTF-8\n"  // the screens as UTF-8, unless a test says otherwise
            << env << "\n"
            << "stty -g > " << folder_ << "/before\n"
            << command << "\n"

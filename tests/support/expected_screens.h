@@ -73,4 +73,15 @@ inline std::string SelectionScreen(const std::vector<std::string>& box_rows) {
   return text + "        ╚═══════════════════════╝";
 }
 
+// What --help writes: the help screen's rows, then what Linux adds.
+inline const std::string kHelpOutput = kHelpScreen + "\n"
+    "\n"
+    "On Linux:\n"
+    "  dubsort --help     this help as text;  dubsort --version  the version\n"
+    "  DUBSORT_DRIVE_X    what drive letter X reads: a folder of track files, a CD\n"
+    "                     drive or a disc image, e.g. DUBSORT_DRIVE_D=/dev/sr0\n"
+    "  ESCDELAY           milliseconds ESC waits for the rest of a key (100)\n"
+    "  NO_COLOR           set and not empty: no colours\n"
+    "  man dubsort        the manual\n";
+
 }  // namespace dubsort::testing
