@@ -30,7 +30,12 @@ inline bool WriteSound(const std::string& path, int format, int rate, long sampl
   for (std::size_t i = 0; i < tone.size(); ++i) {
     tone[i] = static_cast<short>(3000 * std::sin(static_cast<double>(i) * 0.05));
   }
-  const bool written = sf_writef_short(sound, tone.data(), samples) == samples;
+  // In pieces: libvorbis fails on one large write.
+  bool written = true;
+  for (long at = 0; at < samples && written; at += 4096) {
+    const long piece = samples - at < 4096 ? samples - at : 4096;
+    written = sf_writef_short(sound, tone.data() + at, piece) == piece;
+  }
   return sf_close(sound) == 0 && written;
 }
 
