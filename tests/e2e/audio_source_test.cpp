@@ -140,6 +140,59 @@ TEST_F(AudioSourceBatchRun, TheReportIsTheCdsReport) {
   }
 }
 
+// The selection screen with `rows` as the list, from row 5.
+std::string Selection(const std::vector<std::string>& rows) {
+  std::string screen =
+      "      Please select the tracks you wish to include on your recording...\n"
+      "\n"
+      "        ╔═Track #════Time══Play═╗\n" +
+      kSide + "\n";
+  for (int row = 5; row <= 20; ++row) {
+    const std::size_t index = static_cast<std::size_t>(row - 5);
+    screen += index < rows.size() ? rows[index] : kSide;
+    if (row == 10) screen += "       SPACE: Toggle track";
+    if (row == 14) screen += "    Press ENTER when finished.";
+    screen += "\n";
+  }
+  return screen + "        ╚═══════════════════════╝\n";
+}
+
+// Each kind of source, and how its tracks' lengths come out on the screen.
+TEST(AudioSourceSelection, SourcesAndTheLengthsTheyShow) {
+  if (BinaryPath().empty()) GTEST_SKIP() << "DUBSORT_BINARY is not set (run the tests through CTest)";
+  TempFolder music;
+  ASSERT_TRUE(testing::WriteSound(music / "1 wave.wav", testing::kWav, 8000, 8000 * 65 + 7999, "", "", true));
+  ASSERT_TRUE(testing::WriteSound(music / "2 free.flac", testing::kFlac, 48000, 48000 * 9, "", "", true));
+  ASSERT_TRUE(testing::WriteSound(music / "10 vorbis.ogg", testing::kOgg, 8000, 8000 * 2));
+  WriteFile(music / "notes.nfo", "skipped");
+  struct Case {
+    const char* what;
+    std::string name, text;  // a playlist to write, or none for the folder itself
+    std::vector<std::string> rows;
+  };
+  // 65.999875 s is 6599.9875 hundredths, which round up into the next second.
+  const std::string wave = "        ║Track  1    1:06   Y   ║";
+  const std::string flac = "        ║Track  2    0:09   Y   ║";
+  const Case cases[] = {
+      {"the folder, in natural order", "", "", {wave, flac, "        ║Track  3    0:02   Y   ║"}},
+      {"a .pls in its own order", "list.pls", "[playlist]\nFile1=2 free.flac\nFile2=1 wave.wav\n",
+       {"        ║Track  1    0:09   Y   ║", "        ║Track  2    1:06   Y   ║"}},
+      {"a missing entry with its length", "gone.m3u",
+       "#EXTINF:1,x\n1 wave.wav\n#EXTINF:754.5,Band - Gone\ngone.flac\n2 free.flac\n",
+       {wave, "        ║Track  2   12:34   Y   ║", "        ║Track  3    0:09   Y   ║"}},
+      {"a missing entry without one ends the disc", "end.m3u", "1 wave.wav\n2 free.flac\ngone.flac\n1 wave.wav\n",
+       {wave, flac}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!c.name.empty()) WriteFile(music / c.name, c.text);
+    const RunResult run = RunBatch(
+        "\x1b", {.arguments = {"/D:d", "/T:23"}, .env = {{"DUBSORT_DRIVE_D", c.name.empty() ? music.path().string() : music / c.name}}});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, Selection(c.rows));
+  }
+}
+
 }  // namespace
 }  // namespace dubsort::e2e
 
