@@ -131,6 +131,17 @@ TEST(AudioFolder, AFifoNamedLikeAudioEndsTheDiscAtOnce) {
   EXPECT_EQ(run.state().TrackCount, 1);
 }
 
+// Names are bytes: one that is no UTF-8 names its file all the same.
+TEST(AudioFolder, NamesThatAreNoUtf8AreReadAsTheyStand) {
+  TempFolder folder;
+  ASSERT_TRUE(WriteSound(folder / "1 \xff\xfe.flac", kFlac, 44100, 441));
+  ASSERT_TRUE(WriteSound(folder / "2 \xc3(.wav", kWav, 44100, 882));
+  HostRun run(MapDrive('D', folder.path()));
+  EXPECT_EQ(run.Read(), 75);
+  EXPECT_EQ(Lengths(run), (std::vector<Length>{{0, 0, 1}, {0, 0, 2}}));
+  EXPECT_EQ(Titles(run), (std::vector<std::string>{"1 \xff\xfe", "2 \xc3("}));
+}
+
 // Tags name the track; without them, the file's name does.
 TEST(AudioFolder, TitlesComeFromTheTagsOrTheName) {
   TempFolder folder;
