@@ -26,6 +26,14 @@ constexpr std::array<std::string_view, 8> kOptionLines = {
     "                    3 Program-process display",
 };
 
+// After the help screen's text, for --help only: the DOS screen has no room
+// for options that exist only on Linux.
+constexpr std::string_view kPlanHelp =
+    "\n"
+    "--plan FILE       Write the tape plan to FILE when the run ends with the\n"
+    "                    report or with all tracks on SIDE ONE (FILE.json: as\n"
+    "                    JSON; -: to standard output); see man dubsort\n";
+
 constexpr std::array<std::string_view, 2> kHomePages = {
     "  https://dubsort.example.org/",
     "  https://dubsort.example.net/mirror/",
@@ -143,7 +151,7 @@ std::optional<int> AnswerLinuxOptions(int argc, const char* const* argv) {
   for (int i = 1; i < argc; ++i) {
     if (argv[i] == nullptr) continue;
     const std::string_view argument(argv[i]);
-    if (argument == "--help" || argument == "-h") return WriteStandardOutput(HelpText());
+    if (argument == "--help" || argument == "-h") return WriteStandardOutput(HelpText() + std::string(kPlanHelp));
     if (argument == "--version") return WriteStandardOutput("dubsort 0.9\n");
   }
   return std::nullopt;

@@ -4,16 +4,24 @@
 #include "acquire/host_track_files.h"
 #include "app/command_line.h"
 #include "app/main_flow.h"
+#include "app/plan_file.h"
 #include "console/host_front_end.h"
 
 int main(int argc, char** argv) {
   using namespace dubsort;
-  if (auto status = AnswerLinuxOptions(argc, argv)) return *status;
+  const PlanOption plan = TakePlanOption(argc, argv);
+  if (!plan.error.empty()) {
+    std::fprintf(stderr, "dubsort: %s\nTry 'dubsort --help'.\n", plan.error.c_str());
+    return 2;
+  }
+  const int count = static_cast<int>(plan.arguments.size());
+  const char* const* arguments = plan.arguments.data();
+  if (auto status = AnswerLinuxOptions(count, arguments)) return *status;
   std::unique_ptr<FrontEnd> front_end = OpenHostFrontEnd();
   if (!front_end) return 1;
   std::unique_ptr<TrackFiles> files = OpenHostTrackFiles();
   Console console(*front_end);
-  Program program{{}, console, *files, JoinCommandLine(argc, argv)};
+  Program program{{}, console, *files, JoinCommandLine(count, arguments)};
   int status = 0;
   try {
     RunProgram(program);
@@ -25,5 +33,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   front_end->Finish(console.screen(), status);
+  if (plan.file) status = KeepPlan(program, *plan.file, status);
   return status;
 }

@@ -14,6 +14,12 @@ namespace dubsort::e2e {
 namespace {
 
 const std::string kHelpText = testing::kHelpScreen + "\n";
+// --help goes on with the options that exist only on Linux.
+const std::string kLinuxHelpText = kHelpText +
+    "\n"
+    "--plan FILE       Write the tape plan to FILE when the run ends with the\n"
+    "                    report or with all tracks on SIDE ONE (FILE.json: as\n"
+    "                    JSON; -: to standard output); see man dubsort\n";
 
 // In the child: standard output to /dev/full, where every write fails.
 bool StdoutToDevFull() {
@@ -27,7 +33,7 @@ TEST(LinuxOptions, HelpWritesTheHelpTextAndExitsZero) {
     SCOPED_TRACE(arguments.front() + " ...");
     const RunResult run = RunBatch("", {.arguments = arguments});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, kHelpText);
+    EXPECT_EQ(run.out, kLinuxHelpText);
     EXPECT_EQ(run.err, "");
   }
 }

@@ -1,0 +1,122 @@
+#include "report/plan.h"
+
+#include <cmath>
+#include <cstddef>
+
+#include "console/cp437.h"
+#include "program/time_arithmetic.h"
+#include "report/report.h"
+
+namespace dubsort {
+namespace {
+
+constexpr std::int64_t kHundredthsPerSecondInt = 100;
+
+std::int64_t Hundredths(double minutes, double seconds, double hundredths) {
+  return std::llround(minutes * kHundredthsPerMinute + seconds * kHundredthsPerSecond + hundredths);
+}
+
+PlanTrack Track(const Program& program, int number, double minutes, double seconds, double hundredths) {
+  return {number, Hundredths(minutes, seconds, hundredths), program.track_details[static_cast<std::size_t>(number)]};
+}
+
+// A side of the WorkTable rows whose flag is `flag` (every row when there are
+// no flags: the all-fit end). Its total is summed and normalised by the
+// report's own arithmetic, on a copy of the state, so that plan and report
+// cannot disagree and the run's state stays as the report left it.
+PlanSide Side(const Program& program, const char* name, std::int16_t flag) {
+  Program scratch{program.state, program.console, program.files, {}};
+  ProgramState& s = scratch.state;
+  PlanSide side{name, {}, 0, false};
+  s.RunningTotal = {};
+  for (int row = 1; row <= s.SelectedCount; ++row) {
+    const auto r = static_cast<std::size_t>(row);
+    const bool on_side = s.SideOneFlags.empty() ? flag == 1 : s.SideOneFlags[r] == flag;
+    if (!on_side) continue;
+    const WorkRow& track = s.WorkTable[r];
+    side.tracks.push_back(Track(program, static_cast<int>(track[4]), track[1], track[2], track[3]));
+    AddToTotal(s.RunningTotal, track[1], track[2], track[3]);
+  }
+  NormaliseTotal(scratch);
+  side.total = Hundredths(s.RunningTotal.minutes, s.NormalSeconds, s.NormalHundredths);
+  side.runs_over = SideTwoTooLong(s);
+  return side;
+}
+
+std::string TitleText(const TrackDetails& details) {
+  if (details.title.empty()) return {};
+  return PrintableUtf8(details.artist.empty() ? details.title : details.artist + " - " + details.title);
+}
+
+// " 7   6:30  Artist - Title": the number and the length right-aligned, so
+// that the lengths of a side stand in one column.
+std::string TrackLine(const PlanTrack& track) {
+  std::string number = std::to_string(track.number);
+  std::string length = MinutesSeconds(track.length);
+  std::string line = std::string(number.size() < 2 ? 2 - number.size() : 0, ' ') + number + "  " +
+                     std::string(length.size() < 5 ? 5 - length.size() : 0, ' ') + length;
+  const std::string title = TitleText(track.details);
+  if (!title.empty()) line += "  " + title;
+  return line + "\n";
+}
+
+// What is left of the side after its running time, in the whole seconds the
+// report shows; or, when the shortage warning would be given, how far the
+// side runs over.
+std::string SideSummary(const PlanSide& side, std::int64_t tape_side) {
+  const std::int64_t shown = side.total / kHundredthsPerSecondInt * kHundredthsPerSecondInt;
+  std::string line = "Total running time " + MinutesSeconds(side.total) + ", ";
+  if (side.runs_over) {
+    // Part of a second over counts as a second over.
+    const std::int64_t over = shown - tape_side;
+    const std::int64_t rounded_up = (over + kHundredthsPerSecondInt - 1) / kHundredthsPerSecondInt * kHundredthsPerSecondInt;
+    return line + "runs over by " + MinutesSeconds(rounded_up) + ": not enough tape for all its tracks\n";
+  }
+  const std::int64_t left = tape_side - shown;
+  return line + MinutesSeconds(left < 0 ? 0 : left) + " left\n";
+}
+
+}  // namespace
+
+std::optional<TapePlan> BuildTapePlan(const Program& program) {
+  if (program.answer == RunAnswer::kNone) return std::nullopt;
+  const ProgramState& s = program.state;
+  TapePlan plan;
+  plan.tape_side = std::llround(static_cast<double>(s.TapeMinutes) * kHundredthsPerMinute);
+  plan.sides[0] = Side(program, "SIDE ONE", 1);
+  if (program.answer == RunAnswer::kReport) {
+    plan.sides[1] = Side(program, "SIDE TWO", 0);
+  } else {
+    plan.sides[1] = {"SIDE TWO", {}, 0, false};
+  }
+  for (int number = 1; number <= s.TrackCount; ++number) {
+    const auto i = static_cast<std::size_t>(number);
+    if (s.TrackPlay[i] == 1) continue;
+    plan.left_out.push_back(Track(program, number, s.TrackMinutes[i], s.TrackSeconds[i], s.TrackHundredths[i]));
+  }
+  return plan;
+}
+
+std::string PlanText(const TapePlan& plan) {
+  std::string text = "Tape plan, " + MinutesSeconds(plan.tape_side) + " per side\n";
+  for (const PlanSide& side : plan.sides) {
+    text += "\n" + side.name + "\n";
+    if (side.tracks.empty()) text += "(no tracks)\n";
+    for (const PlanTrack& track : side.tracks) text += TrackLine(track);
+    text += SideSummary(side, plan.tape_side);
+  }
+  if (!plan.left_out.empty()) {
+    text += "\nLeft out\n";
+    for (const PlanTrack& track : plan.left_out) text += TrackLine(track);
+  }
+  return text;
+}
+
+std::string MinutesSeconds(std::int64_t hundredths) {
+  const bool negative = hundredths < 0;
+  const std::int64_t seconds = (negative ? -hundredths : hundredths) / kHundredthsPerSecondInt;
+  const std::int64_t rest = seconds % 60;
+  return (negative ? "-" : "") + std::to_string(seconds / 60) + (rest < 10 ? ":0" : ":") + std::to_string(rest);
+}
+
+}  // namespace dubsort
