@@ -3,6 +3,9 @@
 // every other end, standard output, and a FILE that cannot be written. The
 // sources here know no titles (typed tracks, a folder of track files), so
 // the screens are the ones the program has always shown.
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -245,6 +248,26 @@ TEST(PlanFile, AFileThatCannotBeWrittenGivesOneLineAndStatusOne) {
   }
   EXPECT_EQ(Names(folder.path()), std::set<std::string>{"taken"}) << "a temporary file was left";
   EXPECT_TRUE(fs::is_empty(folder.path() / "taken"));
+}
+
+// In the child: files may grow to 100 bytes only, and a write beyond fails
+// (EFBIG) instead of killing the process.
+bool SmallFilesOnly() {
+  const rlimit limit{100, 100};
+  return signal(SIGXFSZ, SIG_IGN) != SIG_ERR && setrlimit(RLIMIT_FSIZE, &limit) == 0;
+}
+
+// A plan cut off halfway is never left behind: the FILE that was there stays.
+TEST(PlanFile, AWriteThatFailsHalfwayKeepsTheFileThatWasThere) {
+  TempFolder folder;
+  WriteFile(folder / "side.txt", "kept\n");
+  const RunResult run = RunBatch(kReportRun, {.arguments = {"--plan", folder / "side.txt"}, .before_exec = SmallFilesOnly});
+  ASSERT_NE(run.status, kBeforeExecFailed) << "cannot limit the file size";
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, kReportScreen);
+  EXPECT_EQ(run.err, "dubsort: cannot write the plan to '" + (folder / "side.txt") + "': File too large\n");
+  EXPECT_EQ(ReadWholeFile(folder / "side.txt"), "kept\n");
+  EXPECT_EQ(Names(folder.path()), std::set<std::string>{"side.txt"}) << "a temporary file was left";
 }
 
 TEST(PlanOption, AMissingFileNameIsRefusedBeforeAnythingIsDrawn) {
