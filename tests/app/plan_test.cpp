@@ -231,7 +231,7 @@ TEST(TakePlanOption, TakesTheOptionAndItsFileOutOfTheArguments) {
       {{"dubsort"}, {"dubsort"}, std::nullopt, false},
       {{"dubsort", "/D:0", "/T:30"}, {"dubsort", "/D:0", "/T:30"}, std::nullopt, false},
       {{"dubsort", "--plan", "side.txt", "/T:30"}, {"dubsort", "/T:30"}, "side.txt", false},
-      {{"dubsort", "/D:0", "--plan=side.json"}, {"dubsort", "/D:0"}, "side.json", false},
+      {{"dubsort", "/D:0", "--plan=side.plan"}, {"dubsort", "/D:0"}, "side.plan", false},
       {{"dubsort", "--plan", "-"}, {"dubsort"}, "-", false},
       // The FILE is taken whatever it looks like: never a DOS option, nor --help.
       {{"dubsort", "--plan", "/t:45", "/D:0"}, {"dubsort", "/D:0"}, "/t:45", false},

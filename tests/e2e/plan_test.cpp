@@ -207,21 +207,28 @@ TEST(PlanFile, NoFileAtEveryOtherEnd) {
       {"the answer n", "D\r10\rn", 0, "CD-ROM drive D could not be read. Enter tracks manually (Y/N)?"},
       {"input that runs out", TypedRun("10", {"4:05", "3:59"}, " "), 1, "Input past end of file"},
   };
+#ifdef DUBSORT_HAVE_JSON
+  const std::vector<std::string> names = {"side.txt", "side.json"};
+#else
+  const std::vector<std::string> names = {"side.txt"};
+#endif
   for (const EndCase& c : cases) {
-    SCOPED_TRACE(c.what);
-    for (const bool existing : {false, true}) {
-      TempFolder folder;
-      if (existing) WriteFile(folder / "side.json", "kept\n");
-      const RunResult run = RunBatch(c.input, {.arguments = {"--plan", folder / "side.json"},
-                                               .env = {{"DUBSORT_DRIVE_D", empty_disc.path()}}});
-      EXPECT_EQ(run.status, c.status);
-      EXPECT_EQ(run.err, "");
-      EXPECT_NE(run.out.find(c.last_words), std::string::npos) << run.out;
-      if (existing) {
-        EXPECT_EQ(ReadWholeFile(folder / "side.json"), "kept\n");
-        EXPECT_EQ(Names(folder.path()), std::set<std::string>{"side.json"});
-      } else {
-        EXPECT_TRUE(fs::is_empty(folder.path()));
+    for (const std::string& name : names) {
+      for (const bool existing : {false, true}) {
+        SCOPED_TRACE(std::string(c.what) + ", " + name + (existing ? " that exists" : ""));
+        TempFolder folder;
+        if (existing) WriteFile(folder / name, "kept\n");
+        const RunResult run = RunBatch(c.input, {.arguments = {"--plan", folder / name},
+                                                 .env = {{"DUBSORT_DRIVE_D", empty_disc.path()}}});
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err, "");
+        EXPECT_NE(run.out.find(c.last_words), std::string::npos) << run.out;
+        if (existing) {
+          EXPECT_EQ(ReadWholeFile(folder / name), "kept\n");
+          EXPECT_EQ(Names(folder.path()), std::set<std::string>{name});
+        } else {
+          EXPECT_TRUE(fs::is_empty(folder.path()));
+        }
       }
     }
   }
