@@ -9,6 +9,7 @@
 
 #include "app/plan_file.h"
 #include "report/plan.h"
+#include "support/expected_screens.h"
 #include "support/run_program.h"
 
 #ifdef DUBSORT_HAVE_JSON
@@ -118,15 +119,7 @@ TEST(PlanEnds, TheAnswerNoToTheManualEntryLeavesNoPlan) {
 TEST(PlanText, TheReportsSidesWithTitlesAndTheTrackLeftOut) {
   DiscRun disc(kLeaveOutTrack4, "10", true);
   EXPECT_EQ(RunAsMain(disc.run), 0);
-  EXPECT_EQ(ScreenText(disc.run.screen()),
-            "\n"
-            "      TRACKS: SIDE ONE\n"
-            " 1  2\n"
-            "Total running time    8:04\n"
-            "\n"
-            "      TRACKS: SIDE TWO\n"
-            " 3\n"
-            "Total running time   10:00");
+  EXPECT_EQ(ScreenText(disc.run.screen()), kReportOfThreeTracks);
   const std::optional<TapePlan> plan = disc.Plan();
   ASSERT_TRUE(plan);
   // The tab and the malformed byte are never written as they are.

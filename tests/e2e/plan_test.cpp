@@ -164,15 +164,7 @@ TEST(PlanFile, DashWritesThePlanToStandardOutputAfterTheScreen) {
   const BatchOptions without{.arguments = {"/D:D", "/T:10"}, .env = {{"DUBSORT_DRIVE_D", disc.path()}}};
   const BatchOptions with{.arguments = {"/D:D", "--plan", "-", "/T:10"}, .env = without.env};
   const RunResult screen = RunBatch("\r", without);
-  EXPECT_EQ(screen.out,
-            "\n"
-            "      TRACKS: SIDE ONE\n"
-            " 1  2\n"
-            "Total running time    8:04\n"
-            "\n"
-            "      TRACKS: SIDE TWO\n"
-            " 3\n"
-            "Total running time   10:00\n");
+  EXPECT_EQ(screen.out, testing::kReportOfThreeTracks + "\n");
   const RunResult run = RunBatch("\r", with);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");

@@ -35,4 +35,16 @@ inline const std::string kHelpScreen = kBanner +
     "  https://dubsort.example.org/\n"
     "  https://dubsort.example.net/mirror/";
 
+// The report of a 10-minute side for 4:05, 3:59.80 and 10:00 (a track file
+// of 60 frames gives the 80 hundredths), as ScreenText gives it.
+inline const std::string kReportOfThreeTracks =
+    "\n"
+    "      TRACKS: SIDE ONE\n"
+    " 1  2\n"
+    "Total running time    8:04\n"
+    "\n"
+    "      TRACKS: SIDE TWO\n"
+    " 3\n"
+    "Total running time   10:00";
+
 }  // namespace dubsort::testing
