@@ -13,9 +13,6 @@
 
 namespace dubsort {
 
-// The one context every step takes: the state record, the console it prints
-// and reads through, and the track files it reads. No step keeps anything
-// anywhere else, so many programs can run in one process.
 // The two ends of a run that answer its question, and so leave a plan to keep.
 enum class RunAnswer {
   kNone,    // the run ended any other way, or has not ended yet
@@ -23,6 +20,9 @@ enum class RunAnswer {
   kReport,  // the side report, from the search's winner
 };
 
+// The one context every step takes: the state record, the console it prints
+// and reads through, and the track files it reads. No step keeps anything
+// anywhere else, so many programs can run in one process.
 struct Program {
   ProgramState state;
   Console& console;

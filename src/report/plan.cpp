@@ -43,11 +43,6 @@ PlanSide Side(const Program& program, const char* name, std::int16_t flag) {
   return side;
 }
 
-std::string TitleText(const TrackDetails& details) {
-  if (details.title.empty()) return {};
-  return PrintableUtf8(details.artist.empty() ? details.title : details.artist + " - " + details.title);
-}
-
 // " 7   6:30  Artist - Title": the number and the length right-aligned, so
 // that the lengths of a side stand in one column.
 std::string TrackLine(const PlanTrack& track) {
@@ -55,7 +50,7 @@ std::string TrackLine(const PlanTrack& track) {
   std::string length = MinutesSeconds(track.length);
   std::string line = std::string(number.size() < 2 ? 2 - number.size() : 0, ' ') + number + "  " +
                      std::string(length.size() < 5 ? 5 - length.size() : 0, ' ') + length;
-  const std::string title = TitleText(track.details);
+  const std::string title = PrintableUtf8(TitleLine(track.details));
   if (!title.empty()) line += "  " + title;
   return line + "\n";
 }

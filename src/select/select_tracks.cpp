@@ -90,11 +90,10 @@ bool AnyTitle(const Program& program) {
 }
 
 void DrawTitle(Program& program, int track) {
-  const TrackDetails& details = program.track_details[static_cast<std::size_t>(track)];
+  const std::string title = TitleLine(program.track_details[static_cast<std::size_t>(track)]);
   std::string row;
-  if (!details.title.empty()) {
-    row = std::string(track < 10 ? "Track  " : "Track ") + std::to_string(track) + ": " +
-          Utf8TextToCp437(details.artist.empty() ? details.title : details.artist + " - " + details.title);
+  if (!title.empty()) {
+    row = std::string(track < 10 ? "Track  " : "Track ") + std::to_string(track) + ": " + Utf8TextToCp437(title);
   }
   row.resize(Screen::kColumns, ' ');
   program.console.SetColours(7, 0);
