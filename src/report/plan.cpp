@@ -10,7 +10,7 @@
 namespace dubsort {
 namespace {
 
-constexpr std::int64_t kHundredthsPerSecondInt = 100;
+constexpr std::int64_t kSecond = 100;  // in hundredths
 
 std::int64_t Hundredths(double minutes, double seconds, double hundredths) {
   return std::llround(minutes * kHundredthsPerMinute + seconds * kHundredthsPerSecond + hundredths);
@@ -43,13 +43,14 @@ PlanSide Side(const Program& program, const char* name, std::int16_t flag) {
   return side;
 }
 
+std::string RightAligned(const std::string& text, std::size_t width) {
+  return std::string(text.size() < width ? width - text.size() : 0, ' ') + text;
+}
+
 // " 7   6:30  Artist - Title": the number and the length right-aligned, so
 // that the lengths of a side stand in one column.
 std::string TrackLine(const PlanTrack& track) {
-  std::string number = std::to_string(track.number);
-  std::string length = MinutesSeconds(track.length);
-  std::string line = std::string(number.size() < 2 ? 2 - number.size() : 0, ' ') + number + "  " +
-                     std::string(length.size() < 5 ? 5 - length.size() : 0, ' ') + length;
+  std::string line = RightAligned(std::to_string(track.number), 2) + "  " + RightAligned(MinutesSeconds(track.length), 5);
   const std::string title = PrintableUtf8(TitleLine(track.details));
   if (!title.empty()) line += "  " + title;
   return line + "\n";
@@ -59,12 +60,12 @@ std::string TrackLine(const PlanTrack& track) {
 // report shows; or, when the shortage warning would be given, how far the
 // side runs over.
 std::string SideSummary(const PlanSide& side, std::int64_t tape_side) {
-  const std::int64_t shown = side.total / kHundredthsPerSecondInt * kHundredthsPerSecondInt;
+  const std::int64_t shown = side.total / kSecond * kSecond;
   std::string line = "Total running time " + MinutesSeconds(side.total) + ", ";
   if (side.runs_over) {
     // Part of a second over counts as a second over.
     const std::int64_t over = shown - tape_side;
-    const std::int64_t rounded_up = (over + kHundredthsPerSecondInt - 1) / kHundredthsPerSecondInt * kHundredthsPerSecondInt;
+    const std::int64_t rounded_up = (over + kSecond - 1) / kSecond * kSecond;
     return line + "runs over by " + MinutesSeconds(rounded_up) + ": not enough tape for all its tracks\n";
   }
   const std::int64_t left = tape_side - shown;
@@ -109,7 +110,7 @@ std::string PlanText(const TapePlan& plan) {
 
 std::string MinutesSeconds(std::int64_t hundredths) {
   const bool negative = hundredths < 0;
-  const std::int64_t seconds = (negative ? -hundredths : hundredths) / kHundredthsPerSecondInt;
+  const std::int64_t seconds = (negative ? -hundredths : hundredths) / kSecond;
   const std::int64_t rest = seconds % 60;
   return (negative ? "-" : "") + std::to_string(seconds / 60) + (rest < 10 ? ":0" : ":") + std::to_string(rest);
 }

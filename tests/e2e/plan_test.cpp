@@ -260,7 +260,8 @@ bool SmallFilesOnly() {
 TEST(PlanFile, AWriteThatFailsHalfwayKeepsTheFileThatWasThere) {
   TempFolder folder;
   WriteFile(folder / "side.txt", "kept\n");
-  const RunResult run = RunBatch(kReportRun, {.arguments = {"--plan", folder / "side.txt"}, .before_exec = SmallFilesOnly});
+  const RunResult run =
+      RunBatch(kReportRun, {.arguments = {"--plan", folder / "side.txt"}, .before_exec = SmallFilesOnly});
   ASSERT_NE(run.status, kBeforeExecFailed) << "cannot limit the file size";
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, kReportScreen);
