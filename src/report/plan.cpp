@@ -12,8 +12,15 @@ namespace {
 
 constexpr std::int64_t kSecond = 100;  // in hundredths
 
+// Any tape length the questions take, however absurd (1e30 minutes), stays a
+// number that the plan can hold and a script can read (some 300 million years).
+constexpr double kMostHundredths = 1e18;
+
 std::int64_t Hundredths(double minutes, double seconds, double hundredths) {
-  return std::llround(minutes * kHundredthsPerMinute + seconds * kHundredthsPerSecond + hundredths);
+  const double total = minutes * kHundredthsPerMinute + seconds * kHundredthsPerSecond + hundredths;
+  if (!(total < kMostHundredths)) return static_cast<std::int64_t>(kMostHundredths);
+  if (!(total > -kMostHundredths)) return static_cast<std::int64_t>(-kMostHundredths);
+  return std::llround(total);
 }
 
 PlanTrack Track(const Program& program, int number, double minutes, double seconds, double hundredths) {
@@ -78,7 +85,7 @@ std::optional<TapePlan> BuildTapePlan(const Program& program) {
   if (program.answer == RunAnswer::kNone) return std::nullopt;
   const ProgramState& s = program.state;
   TapePlan plan;
-  plan.tape_side = std::llround(static_cast<double>(s.TapeMinutes) * kHundredthsPerMinute);
+  plan.tape_side = Hundredths(s.TapeMinutes, 0, 0);
   plan.sides[0] = Side(program, "SIDE ONE", 1);
   if (program.answer == RunAnswer::kReport) {
     plan.sides[1] = Side(program, "SIDE TWO", 0);
@@ -110,8 +117,10 @@ std::string PlanText(const TapePlan& plan) {
 
 std::string MinutesSeconds(std::int64_t hundredths) {
   const bool negative = hundredths < 0;
-  const std::int64_t seconds = (negative ? -hundredths : hundredths) / kSecond;
-  const std::int64_t rest = seconds % 60;
+  // Negated as unsigned, which holds the magnitude of every value.
+  const std::uint64_t magnitude = negative ? 0 - static_cast<std::uint64_t>(hundredths) : hundredths;
+  const std::uint64_t seconds = magnitude / kSecond;
+  const std::uint64_t rest = seconds % 60;
   return (negative ? "-" : "") + std::to_string(seconds / 60) + (rest < 10 ? ":0" : ":") + std::to_string(rest);
 }
 

@@ -3,6 +3,8 @@
 // and the --plan option.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -139,6 +141,25 @@ TEST(PlanText, TheReportsSidesWithTitlesAndTheTrackLeftOut) {
             " 4   2:30  Hidden Track\n");
 }
 
+// The tape question takes any number; the plan still holds numbers a
+// script can read.
+TEST(PlanText, AbsurdTapeLengthsStayNumbers) {
+  TestProgram huge("0\r1e30\r4:05\r\r\r");
+  EXPECT_EQ(RunAsMain(huge), 0);
+  const std::optional<TapePlan> fits = BuildTapePlan(huge.program);
+  ASSERT_TRUE(fits);
+  EXPECT_EQ(fits->tape_side, 1'000'000'000'000'000'000);
+  EXPECT_TRUE(PlanText(*fits).starts_with("Tape plan, 166666666666666:40 per side\n")) << PlanText(*fits);
+
+  TestProgram negative("0\r-1e30\r4:05\r\r\r");
+  EXPECT_EQ(RunAsMain(negative), 0);
+  const std::optional<TapePlan> over = BuildTapePlan(negative.program);
+  ASSERT_TRUE(over);
+  EXPECT_EQ(over->tape_side, -1'000'000'000'000'000'000);
+  EXPECT_TRUE(over->sides[0].tracks.empty());
+  EXPECT_TRUE(over->sides[1].runs_over);
+}
+
 TEST(PlanText, MinutesAndSeconds) {
   EXPECT_EQ(MinutesSeconds(0), "0:00");
   EXPECT_EQ(MinutesSeconds(99), "0:00");
@@ -146,6 +167,7 @@ TEST(PlanText, MinutesAndSeconds) {
   EXPECT_EQ(MinutesSeconds(60000), "10:00");
   EXPECT_EQ(MinutesSeconds(600100), "100:01");
   EXPECT_EQ(MinutesSeconds(-30000), "-5:00");
+  EXPECT_EQ(MinutesSeconds(std::numeric_limits<std::int64_t>::min()), "-1537228672809129:18");
 }
 
 #ifdef DUBSORT_HAVE_JSON
