@@ -5,12 +5,20 @@
 #include "acquire/host_track_files.h"
 #include "app/command_line.h"
 #include "app/main_flow.h"
+#include "app/plan_file.h"
 #include "console/host_front_end.h"
 
 int main(int argc, char** argv) {
   using namespace dubsort;
-  if (auto status = AnswerLinuxOptions(argc, argv)) return *status;
-  const std::string command_line = JoinCommandLine(argc, argv);
+  const PlanOption plan = TakePlanOption(argc, argv);
+  if (!plan.error.empty()) {
+    std::fprintf(stderr, "dubsort: %s\nTry 'dubsort --help'.\n", plan.error.c_str());
+    return 2;
+  }
+  const int count = static_cast<int>(plan.arguments.size());
+  const char* const* arguments = plan.arguments.data();
+  if (auto status = AnswerLinuxOptions(count, arguments)) return *status;
+  const std::string command_line = JoinCommandLine(count, arguments);
   HostFrontEnd host = OpenHostFrontEnd();
   if (!host.front_end) {
     // The help needs no screen: a terminal that cannot show one gets it as text.
@@ -33,5 +41,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   front_end->Finish(console.screen(), status);
+  if (plan.file) status = KeepPlan(program, *plan.file, status);
   return status;
 }

@@ -125,6 +125,7 @@ void ProcessTracks(Program& program) {
   if (MarkedTracksFit(s)) {
     con.PrintText("");
     con.PrintText("All tracks will fit on SIDE ONE. No optimisation necessary.");
+    program.answer = RunAnswer::kAllFit;
     EndProgram();
   }
   con.PrintText("");
@@ -137,6 +138,7 @@ void ProcessTracks(Program& program) {
   s.CombinationCount = std::int32_t{1} << s.SelectedCount;
   con.PrintText("");
   SearchSideOne(program);
+  program.answer = RunAnswer::kReport;
   PrintSideReport(program);
 }
 

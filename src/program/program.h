@@ -13,6 +13,13 @@
 
 namespace dubsort {
 
+// The two ends of a run that answer its question, and so leave a plan to keep.
+enum class RunAnswer {
+  kNone,    // the run ended any other way, or has not ended yet
+  kAllFit,  // "All tracks will fit on SIDE ONE": every marked track on side one
+  kReport,  // the side report, from the search's winner
+};
+
 // The one context every step takes: the state record, the console it prints
 // and reads through, and the track files it reads. No step keeps anything
 // anywhere else, so many programs can run in one process.
@@ -24,6 +31,9 @@ struct Program {
   // By CD track number, what the source knows of each track read (titles,
   // the file); entry 0 is never used. Typed tracks and track files know nothing.
   std::array<TrackDetails, 100> track_details{};
+  // Set by the main flow as the run reaches one of its answers, just before
+  // it ends there.
+  RunAnswer answer = RunAnswer::kNone;
 };
 
 // Creates one of the state's arrays with `size` zeroed (or empty) entries. An

@@ -42,6 +42,11 @@ TrackLength LengthFromHundredths(std::int64_t hundredths) {
   return Split(hundredths, kHundredthsPerSecond, TrackLength::Unit::kHundredths);
 }
 
+std::string TitleLine(const TrackDetails& details) {
+  if (details.title.empty() || details.artist.empty()) return details.title;
+  return details.artist + " - " + details.title;
+}
+
 int TrackFiles::ReadTrack(const std::string& drive_letter, int number, SourceTrack& track) {
   std::string bytes;
   if (const int code = ReadStart(TrackFilePath(drive_letter, number), kBytesRead, bytes)) return code;

@@ -32,6 +32,10 @@ struct TrackDetails {
   std::string path;  // the file the track comes from, as the source named it
 };
 
+// How a track is named to the user: "Artist - Title", or the title alone;
+// empty for a track without a title, whatever else is known of it.
+std::string TitleLine(const TrackDetails& details);
+
 struct SourceTrack {
   TrackLength length;
   TrackDetails details;

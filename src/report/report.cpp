@@ -35,15 +35,15 @@ void PrintSide(Program& program, std::string_view title, std::int16_t flag) {
   con.PrintFormatted(s.NormalSeconds <= 9 ? "##:0#" : "##:##", {minutes, s.NormalSeconds});
 }
 
-// Side two is longer than a tape side; the hundredths take no part, so a side
-// of exactly 30:00.xx fits 30 minutes. Compared in seconds so that a side of
-// 22.5 minutes is not given 22:50.
+}  // namespace
+
+// The hundredths take no part, so a side of exactly 30:00.xx fits 30
+// minutes. Compared in seconds so that a side of 22.5 minutes is not given
+// 22:50.
 bool SideTwoTooLong(const ProgramState& s) {
   const double side_two = static_cast<double>(s.RunningTotal.minutes) * kSecondsPerMinute + s.NormalSeconds;
   return side_two > static_cast<double>(s.TapeMinutes) * kSecondsPerMinute;
 }
-
-}  // namespace
 
 void PrintSideReport(Program& program) {
   Console& con = program.console;

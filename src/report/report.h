@@ -9,4 +9,8 @@ namespace dubsort {
 // program.
 void PrintSideReport(Program& program);
 
+// The shortage warning's test: the side whose normalised total is in
+// RunningTotal (and NormalSeconds) is longer than a tape side.
+bool SideTwoTooLong(const ProgramState& state);
+
 }  // namespace dubsort

@@ -1,6 +1,8 @@
+#include <cstddef>
 #include <string>
 
 #include "console/colours.h"
+#include "console/cp437.h"
 #include "console/keys.h"
 #include "console/numbers.h"
 #include "select/select.h"
@@ -83,6 +85,30 @@ std::string RowText(ProgramState& s, int track) {
   return row + seconds + "   Y   ";
 }
 
+// Row 23 names the highlighted track when the source knows titles at all:
+// "Track  3: Artist - Title", cut to the row. A source without titles (track
+// files, typed tracks) leaves the row as the screen has always had it.
+constexpr int kTitleRow = 23;
+
+bool AnyTitle(const Program& program) {
+  for (int i = 1; i <= program.state.TrackCount; ++i) {
+    if (!program.track_details[static_cast<std::size_t>(i)].title.empty()) return true;
+  }
+  return false;
+}
+
+void DrawTitle(Program& program, int track) {
+  const std::string title = TitleLine(program.track_details[static_cast<std::size_t>(track)]);
+  std::string row;
+  if (!title.empty()) {
+    row = std::string(track < 10 ? "Track  " : "Track ") + std::to_string(track) + ": " + Utf8TextToCp437(title);
+  }
+  row.resize(Screen::kColumns, ' ');
+  program.console.SetColours(7, 0);
+  program.console.MoveCursor(kTitleRow, 1);
+  program.console.PrintText(row);
+}
+
 void Draw(Program& program, const ListWindow& window, const std::string& up, const std::string& down) {
   ProgramState& s = program.state;
   Console& con = program.console;
@@ -98,6 +124,7 @@ void Draw(Program& program, const ListWindow& window, const std::string& up, con
   con.PrintText(s.TrackCount > window.bottom ? down : blank);
   con.MoveCursor(kUpIndicatorRow, kListColumn);
   con.PrintText(window.top > 1 ? up : blank);
+  if (AnyTitle(program)) DrawTitle(program, window.cursor);
 }
 
 void Flip(ProgramState& s, int track) {

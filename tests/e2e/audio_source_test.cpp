@@ -52,9 +52,10 @@ class AudioSourceBatchRun : public ::testing::Test {
     std::string playlist = "#EXTM3U\n";
     for (std::size_t i = 0; i < kAlbum.size(); ++i) {
       const Track& t = kAlbum[i];
-      ASSERT_TRUE(testing::WriteSound(album / FileName(i), testing::kFlac, t.rate, Samples(t), "", "", true));
-      // The playlist's lengths are wrong on purpose: the files' own win.
-      playlist += "#EXTINF:1,Band - Song " + std::to_string(i + 1) + "\n" + FileName(i) + "\n";
+      ASSERT_TRUE(testing::WriteSound(album / FileName(i), testing::kFlac, t.rate, Samples(t),
+                                      "Song " + std::to_string(i + 1), "Band", true));
+      // The playlist's lengths and titles are wrong on purpose: the files' own win.
+      playlist += "#EXTINF:1,Someone - Else\n" + FileName(i) + "\n";
     }
     WriteFile(album / "album.m3u", playlist);
     WriteFile(album / "cover.jpg", "not audio");
@@ -89,7 +90,9 @@ const std::string kAlbumSelection =
     "        ║Track 13    1:09   Y   ║\n"
     "        ║Track 14    0:45   Y   ║\n" +
     kSide + "\n" + kSide + "\n"
-    "        ╚═══════════════════════╝\n";
+    "        ╚═══════════════════════╝\n"
+    "\n"
+    "Track  1: Band - Song 1\n";
 
 // DUBSORT_DRIVE_D=<folder of 14 FLAC files> dubsort /D:d /T:23, then ESC.
 TEST_F(AudioSourceBatchRun, AFolderOfFlacsAndItsPlaylistShowTheSameSelection) {
@@ -140,21 +143,12 @@ TEST_F(AudioSourceBatchRun, TheReportIsTheCdsReport) {
   }
 }
 
-// The selection screen with `rows` as the list, from row 5.
-std::string Selection(const std::vector<std::string>& rows) {
-  std::string screen =
-      "      Please select the tracks you wish to include on your recording...\n"
-      "\n"
-      "        ╔═Track #════Time══Play═╗\n" +
-      kSide + "\n";
-  for (int row = 5; row <= 20; ++row) {
-    const std::size_t index = static_cast<std::size_t>(row - 5);
-    screen += index < rows.size() ? rows[index] : kSide;
-    if (row == 10) screen += "       SPACE: Toggle track";
-    if (row == 14) screen += "    Press ENTER when finished.";
-    screen += "\n";
-  }
-  return screen + "        ╚═══════════════════════╝\n";
+// The selection screen with `rows` as the list, from row 5, and the title of
+// the highlighted first track below it.
+std::string Selection(const std::vector<std::string>& rows, const std::string& title) {
+  std::vector<std::string> box = {testing::kEmptyBoxRow};
+  box.insert(box.end(), rows.begin(), rows.end());
+  return testing::SelectionScreen(box) + "\n\nTrack  1: " + title + "\n";
 }
 
 // Each kind of source, and how its tracks' lengths come out on the screen.
@@ -169,19 +163,20 @@ TEST(AudioSourceSelection, SourcesAndTheLengthsTheyShow) {
     const char* what;
     std::string name, text;  // a playlist to write, or none for the folder itself
     std::vector<std::string> rows;
+    std::string title;  // of track 1: its tags, else the playlist's, else its file's name
   };
   // 65.999875 s is 6599.9875 hundredths, which round up into the next second.
   const std::string wave = "        ║Track  1    1:06   Y   ║";
   const std::string flac = "        ║Track  2    0:09   Y   ║";
   const Case cases[] = {
-      {"the folder, in natural order", "", "", {wave, flac, "        ║Track  3    0:02   Y   ║"}},
+      {"the folder, in natural order", "", "", {wave, flac, "        ║Track  3    0:02   Y   ║"}, "1 wave"},
       {"a .pls in its own order", "list.pls", "[playlist]\nFile1=2 free.flac\nFile2=1 wave.wav\n",
-       {"        ║Track  1    0:09   Y   ║", "        ║Track  2    1:06   Y   ║"}},
+       {"        ║Track  1    0:09   Y   ║", "        ║Track  2    1:06   Y   ║"}, "2 free"},
       {"a missing entry with its length", "gone.m3u",
        "#EXTINF:1,x\n1 wave.wav\n#EXTINF:754.5,Band - Gone\ngone.flac\n2 free.flac\n",
-       {wave, "        ║Track  2   12:34   Y   ║", "        ║Track  3    0:09   Y   ║"}},
+       {wave, "        ║Track  2   12:34   Y   ║", "        ║Track  3    0:09   Y   ║"}, "x"},
       {"a missing entry without one ends the disc", "end.m3u", "1 wave.wav\n2 free.flac\ngone.flac\n1 wave.wav\n",
-       {wave, flac}},
+       {wave, flac}, "1 wave"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -189,7 +184,7 @@ TEST(AudioSourceSelection, SourcesAndTheLengthsTheyShow) {
     const RunResult run = RunBatch(
         "\x1b", {.arguments = {"/D:d", "/T:23"}, .env = {{"DUBSORT_DRIVE_D", c.name.empty() ? music.path().string() : music / c.name}}});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, Selection(c.rows));
+    EXPECT_EQ(run.out, Selection(c.rows, c.title));
   }
 }
 

@@ -423,5 +423,97 @@ TEST(SelectionScreen, InputEndingOnTheScreenEndsWithStatus1) {
   EXPECT_NE(ScreenText(selection.run.screen()).find("Input past end of file"), std::string::npos);
 }
 
+// ---- Titles: row 23 names the highlighted track ----
+
+// The three rows of a short list, and the whole screen with row 23 below it.
+std::string ThreeTrackScreen(const std::string& title_row) {
+  return SelectionScreen({kEmpty, "        ║Track  1    4:05   Y   ║", "        ║Track  2   12:07   Y   ║",
+                          "        ║Track  3    3:59   Y   ║", kEmpty, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty,
+                          kEmpty, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty}) +
+         (title_row.empty() ? "" : "\n\n" + title_row);
+}
+
+TEST(SelectionTitles, TheHighlightedTracksTitleFollowsTheHighlight) {
+  // As a playlist's "#EXTINF:245,The Examples - Opening Night" gives them,
+  // and a cue sheet's TITLE without a PERFORMER.
+  SelectionRun selection({{4, 5}, {12, 7}, {3, 59}}, kDown + kDown + kUp + "\x1b");
+  selection.run.program.track_details[1] = {"Opening Night", "The Examples", "/music/01.flac"};
+  selection.run.program.track_details[2] = {"Interlude", "", ""};
+  selection.run.program.track_details[3] = {"", "The Examples", "/music/03.flac"};  // no title
+  EXPECT_EQ(selection.Select(), 0);
+  ASSERT_EQ(selection.shots.size(), 4u);
+  EXPECT_EQ(ScreenText(selection.shots[0]), ThreeTrackScreen("Track  1: The Examples - Opening Night"));
+  EXPECT_EQ(ScreenText(selection.shots[1]), ThreeTrackScreen("Track  2: Interlude"));
+  // A track without a title leaves the row blank, the others' titles gone.
+  EXPECT_EQ(ScreenText(selection.shots[2]), ThreeTrackScreen(""));
+  EXPECT_EQ(ScreenText(selection.shots[3]), ThreeTrackScreen("Track  2: Interlude"));
+  // Light grey on black over the whole row; the rest of the screen in the
+  // colours the screen has without titles.
+  for (const Screen& shot : selection.shots) {
+    EXPECT_EQ(Foregrounds(shot, 23), Runs({{'7', 80}}));
+    EXPECT_EQ(Backgrounds(shot, 23), Runs({{'0', 80}}));
+  }
+  EXPECT_EQ(Foregrounds(selection.shots[0], 5), Runs({{'7', 9}, {'F', 23}, {'7', 48}}));
+  EXPECT_EQ(Backgrounds(selection.shots[0], 5), Runs({{'0', 9}, {'1', 23}, {'0', 48}}));
+  EXPECT_EQ(Foregrounds(selection.shots[0], 20), Runs({{'7', 9}, {'2', 23}, {'7', 48}}));
+  EXPECT_EQ(selection.run.screen().foreground(), 7);
+  EXPECT_EQ(selection.run.screen().background(), 0);
+}
+
+TEST(SelectionTitles, TextsFromTagsAreShownInCodePage437AndCutToTheRow) {
+  const std::string long_title(200, 'x');
+  struct TitleCase {
+    TrackDetails details;
+    std::string row;  // row 23 as UTF-8
+  };
+  const TitleCase cases[] = {
+      // As FLAC tags give them: ARTIST and TITLE.
+      {{"J\xC3\xB3ga", "Bj\xC3\xB6rk", "/music/j.flac"}, "Track  1: Björk - Jóga"},
+      // A name of 200 characters: the row ends at column 80.
+      {{long_title, "", ""}, "Track  1: " + std::string(70, 'x')},
+      {{long_title, "The Examples", ""}, "Track  1: The Examples - " + std::string(55, 'x')},
+      // Characters outside code page 437: one "?" each.
+      {{"Caf\xC3\xA9 \xE2\x80\x93 \xE6\x97\xA5\xE6\x9C\xAC \xF0\x9F\x8E\xB5", "", ""}, "Track  1: Café ? ?? ?"},
+      // Control characters in a tag never reach the terminal.
+      {{"Red\x1B[31m\x07\tEnd", "A\nB", ""}, "Track  1: A?B - Red?[31m??End"},
+      // Malformed UTF-8.
+      {{"Bad \xFF\xC3", "", ""}, "Track  1: Bad ??"},
+  };
+  for (const TitleCase& c : cases) {
+    SCOPED_TRACE(c.row);
+    SelectionRun selection({{4, 5}, {12, 7}, {3, 59}}, "\x1b");
+    selection.run.program.track_details[1] = c.details;
+    EXPECT_EQ(selection.Select(), 0);
+    ASSERT_EQ(selection.shots.size(), 1u);
+    EXPECT_EQ(ScreenText(selection.shots[0]), ThreeTrackScreen(c.row));
+  }
+}
+
+TEST(SelectionTitles, TwoDigitTrackNumbersAfterScrolling) {
+  SelectionRun selection(NumberedTracks(16), Repeat(kDown, 15) + "\r");
+  for (int i = 1; i <= 16; ++i) selection.run.program.track_details[i].title = "Song " + std::to_string(i);
+  EXPECT_EQ(selection.Select(), -1);
+  ASSERT_EQ(selection.shots.size(), 16u);
+  EXPECT_EQ(RowText(selection.shots[8], 23), "Track  9: Song 9");
+  EXPECT_EQ(RowText(selection.shots[9], 23), "Track 10: Song 10");
+  EXPECT_EQ(RowText(selection.shots[15], 23), "Track 16: Song 16");
+  EXPECT_EQ(RowText(selection.shots[15], 4), kUpRow);
+  EXPECT_EQ(RowText(selection.shots[15], 19), "        ║Track 16   16:46   Y   ║");
+  // ENTER clears the screen, the title's row with it.
+  EXPECT_EQ(ScreenText(selection.run.screen()), "");
+}
+
+// Track files, typed tracks: nothing known but the lengths, and the screen
+// as it has always been, row 23 never written.
+TEST(SelectionTitles, WithoutTitlesRow23IsNeverWritten) {
+  SelectionRun selection({{4, 5}, {12, 7}, {3, 59}}, kDown + "\x1b");
+  selection.run.program.track_details[2] = {"", "An Artist", "/music/02.flac"};  // an artist is no title
+  EXPECT_EQ(selection.Select(), 0);
+  for (const Screen& shot : selection.shots) {
+    EXPECT_EQ(ScreenText(shot), ThreeTrackScreen(""));
+    EXPECT_EQ(shot.cursor_row(), 5) << "the cursor stands where the screen has always left it";
+  }
+}
+
 }  // namespace
 }  // namespace dubsort::testing

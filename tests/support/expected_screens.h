@@ -78,10 +78,26 @@ inline const std::string kHelpOutput = kHelpScreen + "\n"
     "\n"
     "On Linux:\n"
     "  dubsort --help     this help as text;  dubsort --version  the version\n"
-    "  DUBSORT_DRIVE_X    what drive letter X reads: a folder of track files, a CD\n"
-    "                     drive or a disc image, e.g. DUBSORT_DRIVE_D=/dev/sr0\n"
+    "  --plan FILE        when the run ends with the report or with all tracks on\n"
+    "                     SIDE ONE, write the tape plan to FILE (FILE.json: as\n"
+    "                     JSON; -: to standard output)\n"
+    "  DUBSORT_DRIVE_X    what drive letter X reads: a folder of track files or of\n"
+    "                     audio files, a playlist, a CD drive or a disc image,\n"
+    "                     e.g. DUBSORT_DRIVE_D=/dev/sr0\n"
     "  ESCDELAY           milliseconds ESC waits for the rest of a key (100)\n"
     "  NO_COLOR           set and not empty: no colours\n"
     "  man dubsort        the manual\n";
+
+// The report of a 10-minute side for 4:05, 3:59.80 and 10:00 (a track file
+// of 60 frames gives the 80 hundredths), as ScreenText gives it.
+inline const std::string kReportOfThreeTracks =
+    "\n"
+    "      TRACKS: SIDE ONE\n"
+    " 1  2\n"
+    "Total running time    8:04\n"
+    "\n"
+    "      TRACKS: SIDE TWO\n"
+    " 3\n"
+    "Total running time   10:00";
 
 }  // namespace dubsort::testing

@@ -21,6 +21,13 @@ void MemoryTrackFiles::AddTrack(const std::string& dos_path, int minutes, int se
   files[dos_path] = bytes;
 }
 
+int MemoryTrackFiles::ReadTrack(const std::string& drive_letter, int number, SourceTrack& track) {
+  const int code = TrackFiles::ReadTrack(drive_letter, number, track);
+  if (code != 0) return code;
+  if (auto known = details.find(number); known != details.end()) track.details = known->second;
+  return 0;
+}
+
 TestProgram::TestProgram(std::string_view keys, std::string command_line)
     : front_end(keys), console(front_end), program{{}, console, files, std::move(command_line)} {}
 

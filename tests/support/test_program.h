@@ -23,9 +23,14 @@ class MemoryTrackFiles : public TrackFiles {
   // A 44-byte track file whose length bytes 40, 41, 42 are frames, seconds, minutes.
   void AddTrack(const std::string& dos_path, int minutes, int seconds, int frames);
 
+  // Reads the track file as the base does, then gives the track what
+  // `details` holds for its number, as a source that knows titles would.
+  int ReadTrack(const std::string& drive_letter, int number, SourceTrack& track) override;
+
   std::map<std::string, std::string> files;
   std::map<std::string, int> failures;
   std::vector<std::string> opened;
+  std::map<int, TrackDetails> details;
 };
 
 // One program run in-process: the script front end with `keys` typed ahead,

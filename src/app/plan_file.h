@@ -1,0 +1,43 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "program/program.h"
+#include "report/plan.h"
+
+namespace dubsort {
+
+// --plan FILE (or --plan=FILE) as the command line gave it.
+struct PlanOption {
+  std::vector<const char*> arguments;  // argv without the option and its FILE, the program's name first
+  std::optional<std::string> file;     // the last FILE given; "-" is standard output
+  std::string error;                   // why the command line cannot be taken; empty when it can
+};
+
+// Takes every --plan and its FILE out of the arguments, so that a FILE such
+// as "/tmp/d:x" is never read as a DOS option.
+PlanOption TakePlanOption(int argc, const char* const* argv);
+
+// A FILE ending in ".json" (in either case) gets the plan as JSON.
+bool IsJsonPlanFile(std::string_view file);
+
+#ifdef DUBSORT_HAVE_JSON
+// The plan as one JSON object, in the schema the man page documents.
+std::string PlanJson(const TapePlan& plan);
+#endif
+
+// Writes `text` to `file` whole or not at all: into a temporary file in the
+// same folder, then renamed over FILE. "-" is standard output. Returns the
+// line for standard error when it cannot be done, else the empty text.
+std::string WritePlanFile(const std::string& file, std::string_view text);
+
+// After the run and after the front end has given the terminal back: writes
+// the plan of a run that ended with an answer, and leaves FILE alone after
+// any other end. Gives the exit status: `status`, or 1 (with one line on
+// standard error) when the plan cannot be written.
+int KeepPlan(const Program& program, const std::string& file, int status);
+
+}  // namespace dubsort

@@ -1,0 +1,293 @@
+// The titles a source knows, from the reading to the selection screen, and
+// the plan a run leaves: which ends give one, its plain text and its JSON,
+// and the --plan option.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/plan_file.h"
+#include "report/plan.h"
+#include "support/expected_screens.h"
+#include "support/run_program.h"
+
+#ifdef DUBSORT_HAVE_JSON
+#include <nlohmann/json.hpp>
+#endif
+
+namespace dubsort::testing {
+namespace {
+
+const std::string kDown = "\x1b[B";
+
+// A disc of four track files on drive D, read with /D:D and the tape length
+// given; `details` as a source that knows titles gives them.
+struct DiscRun {
+  DiscRun(const std::string& keys, const std::string& tape, bool titled) : run(keys, "/D:D /T:" + tape) {
+    run.files.AddTrack("d:\\TRACK01.CDA", 4, 5, 0);
+    run.files.AddTrack("d:\\TRACK02.CDA", 3, 59, 60);  // 60 frames: 80 hundredths
+    run.files.AddTrack("d:\\TRACK03.CDA", 10, 0, 0);
+    run.files.AddTrack("d:\\TRACK04.CDA", 2, 30, 0);
+    if (titled) {
+      run.files.details[1] = {"Opening Night", "The Examples", "/music/01 Opening Night.flac"};
+      run.files.details[2] = {"Tab\there", "Bad \xFF", "/music/02.flac"};
+      run.files.details[4] = {"Hidden Track", "", "/music/04.flac"};
+    }
+    run.front_end.on_wait = [this](const Screen& screen) {
+      if (selection.empty()) selection = ScreenText(screen);
+    };
+  }
+  std::optional<TapePlan> Plan() const { return BuildTapePlan(run.program); }
+
+  TestProgram run;
+  std::string selection;  // the selection screen as first drawn
+};
+
+// Down to track 4, unmark it, ENTER.
+const std::string kLeaveOutTrack4 = kDown + kDown + kDown + " \r";
+
+const std::string kSelectionRows =
+    "      Please select the tracks you wish to include on your recording...\n"
+    "\n"
+    "        ╔═Track #════Time══Play═╗\n"
+    "        ║                       ║\n"
+    "        ║Track  1    4:05   Y   ║\n"
+    "        ║Track  2    3:59   Y   ║\n"
+    "        ║Track  3   10:00   Y   ║\n"
+    "        ║Track  4    2:30   Y   ║\n"
+    "        ║                       ║\n"
+    "        ║                       ║       SPACE: Toggle track\n"
+    "        ║                       ║\n"
+    "        ║                       ║\n"
+    "        ║                       ║\n"
+    "        ║                       ║    Press ENTER when finished.\n"
+    "        ║                       ║\n"
+    "        ║                       ║\n"
+    "        ║                       ║\n"
+    "        ║                       ║\n"
+    "        ║                       ║\n"
+    "        ║                       ║\n"
+    "        ╚═══════════════════════╝";
+
+TEST(Titles, ATrackFileDiscShowsTheSelectionScreenAsAlways) {
+  DiscRun disc("\x1b", "10", false);
+  EXPECT_EQ(RunAsMain(disc.run), 0);
+  EXPECT_EQ(disc.selection, kSelectionRows);
+}
+
+TEST(Titles, ASourceWithTitlesNamesTheHighlightedTrackBelowTheBox) {
+  DiscRun disc("\x1b", "10", true);
+  EXPECT_EQ(RunAsMain(disc.run), 0);
+  EXPECT_EQ(disc.selection, kSelectionRows + "\n\nTrack  1: The Examples - Opening Night");
+  EXPECT_EQ(disc.run.program.track_details[2].path, "/music/02.flac");
+}
+
+// ---- Which ends leave a plan ----
+
+TEST(PlanEnds, OnlyTheReportAndTheAllFitEndLeaveAPlan) {
+  struct EndCase {
+    const char* what;
+    std::string keys;
+    std::string tape;
+    int status;
+    bool plan;
+  };
+  const EndCase cases[] = {
+      {"the report", kLeaveOutTrack4, "10", 0, true},
+      {"all tracks fit", "\r", "30", 0, true},
+      {"ESC on the selection screen", "\x1b", "10", 0, false},
+      {"ESC during the search", "\r\x1b", "10", 0, false},
+      {"input that runs out on the selection screen", " ", "10", 1, false},
+  };
+  for (const EndCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    DiscRun disc(c.keys, c.tape, true);
+    EXPECT_EQ(RunAsMain(disc.run), c.status);
+    EXPECT_EQ(disc.Plan().has_value(), c.plan);
+  }
+}
+
+TEST(PlanEnds, TheAnswerNoToTheManualEntryLeavesNoPlan) {
+  TestProgram run("n", "/D:D /T:10");  // drive D has no track files
+  EXPECT_EQ(RunAsMain(run), 0);
+  EXPECT_EQ(BuildTapePlan(run.program), std::nullopt);
+}
+
+// ---- The plan's texts ----
+
+TEST(PlanText, TheReportsSidesWithTitlesAndTheTrackLeftOut) {
+  DiscRun disc(kLeaveOutTrack4, "10", true);
+  EXPECT_EQ(RunAsMain(disc.run), 0);
+  EXPECT_EQ(ScreenText(disc.run.screen()), kReportOfThreeTracks);
+  const std::optional<TapePlan> plan = disc.Plan();
+  ASSERT_TRUE(plan);
+  // The tab and the malformed byte are never written as they are.
+  EXPECT_EQ(PlanText(*plan),
+            "Tape plan, 10:00 per side\n"
+            "\n"
+            "SIDE ONE\n"
+            " 1   4:05  The Examples - Opening Night\n"
+            " 2   3:59  Bad ? - Tab?here\n"
+            "Total running time 8:04, 1:56 left\n"
+            "\n"
+            "SIDE TWO\n"
+            " 3  10:00\n"
+            "Total running time 10:00, 0:00 left\n"
+            "\n"
+            "Left out\n"
+            " 4   2:30  Hidden Track\n");
+}
+
+// The tape question takes any number; the plan still holds numbers a
+// script can read.
+TEST(PlanText, AbsurdTapeLengthsStayNumbers) {
+  TestProgram huge("0\r1e30\r4:05\r\r\r");
+  EXPECT_EQ(RunAsMain(huge), 0);
+  const std::optional<TapePlan> fits = BuildTapePlan(huge.program);
+  ASSERT_TRUE(fits);
+  EXPECT_EQ(fits->tape_side, 1'000'000'000'000'000'000);
+  EXPECT_TRUE(PlanText(*fits).starts_with("Tape plan, 166666666666666:40 per side\n")) << PlanText(*fits);
+
+  TestProgram negative("0\r-1e30\r4:05\r\r\r");
+  EXPECT_EQ(RunAsMain(negative), 0);
+  const std::optional<TapePlan> over = BuildTapePlan(negative.program);
+  ASSERT_TRUE(over);
+  EXPECT_EQ(over->tape_side, -1'000'000'000'000'000'000);
+  EXPECT_TRUE(over->sides[0].tracks.empty());
+  EXPECT_TRUE(over->sides[1].runs_over);
+}
+
+TEST(PlanText, MinutesAndSeconds) {
+  EXPECT_EQ(MinutesSeconds(0), "0:00");
+  EXPECT_EQ(MinutesSeconds(99), "0:00");
+  EXPECT_EQ(MinutesSeconds(24550), "4:05");
+  EXPECT_EQ(MinutesSeconds(60000), "10:00");
+  EXPECT_EQ(MinutesSeconds(600100), "100:01");
+  EXPECT_EQ(MinutesSeconds(-30000), "-5:00");
+  EXPECT_EQ(MinutesSeconds(std::numeric_limits<std::int64_t>::min()), "-1537228672809129:18");
+}
+
+#ifdef DUBSORT_HAVE_JSON
+TEST(PlanJson, TheReportsSidesWithTitlesArtistsAndPaths) {
+  DiscRun disc(kLeaveOutTrack4, "10", true);
+  EXPECT_EQ(RunAsMain(disc.run), 0);
+  const std::optional<TapePlan> plan = disc.Plan();
+  ASSERT_TRUE(plan);
+  // The malformed byte becomes U+FFFD: JSON text is UTF-8.
+  EXPECT_EQ(PlanJson(*plan), R"({
+  "tape_side": 60000,
+  "sides": [
+    {
+      "name": "SIDE ONE",
+      "tracks": [
+        {
+          "number": 1,
+          "title": "Opening Night",
+          "artist": "The Examples",
+          "path": "/music/01 Opening Night.flac",
+          "length": 24500
+        },
+        {
+          "number": 2,
+          "title": "Tab\there",
+          "artist": "Bad )" "\xEF\xBF\xBD" R"(",
+          "path": "/music/02.flac",
+          "length": 23980
+        }
+      ],
+      "total": 48480,
+      "left": 11520
+    },
+    {
+      "name": "SIDE TWO",
+      "tracks": [
+        {
+          "number": 3,
+          "title": null,
+          "artist": null,
+          "path": null,
+          "length": 60000
+        }
+      ],
+      "total": 60000,
+      "left": 0
+    }
+  ],
+  "left_out": [
+    {
+      "number": 4,
+      "title": "Hidden Track",
+      "artist": null,
+      "path": "/music/04.flac",
+      "length": 15000
+    }
+  ]
+}
+)");
+  const nlohmann::json parsed = nlohmann::json::parse(PlanJson(*plan));
+  EXPECT_EQ(parsed["sides"][0]["tracks"][1]["title"], "Tab\there");
+}
+#endif
+
+// ---- The option ----
+
+struct OptionCase {
+  std::vector<const char*> argv;
+  std::vector<const char*> rest;
+  std::optional<std::string> file;
+  bool error;
+};
+
+TEST(TakePlanOption, TakesTheOptionAndItsFileOutOfTheArguments) {
+  const OptionCase cases[] = {
+      {{"dubsort"}, {"dubsort"}, std::nullopt, false},
+      {{"dubsort", "/D:0", "/T:30"}, {"dubsort", "/D:0", "/T:30"}, std::nullopt, false},
+      {{"dubsort", "--plan", "side.txt", "/T:30"}, {"dubsort", "/T:30"}, "side.txt", false},
+      {{"dubsort", "/D:0", "--plan=side.plan"}, {"dubsort", "/D:0"}, "side.plan", false},
+      {{"dubsort", "--plan", "-"}, {"dubsort"}, "-", false},
+      // The FILE is taken whatever it looks like: never a DOS option, nor --help.
+      {{"dubsort", "--plan", "/t:45", "/D:0"}, {"dubsort", "/D:0"}, "/t:45", false},
+      {{"dubsort", "--plan", "--help"}, {"dubsort"}, "--help", false},
+      // The last one wins.
+      {{"dubsort", "--plan", "a.txt", "--plan=b.txt"}, {"dubsort"}, "b.txt", false},
+      // Other options that merely look alike are left alone.
+      {{"dubsort", "--planx", "-plan"}, {"dubsort", "--planx", "-plan"}, std::nullopt, false},
+      // No FILE.
+      {{"dubsort", "--plan"}, {}, std::nullopt, true},
+      {{"dubsort", "--plan="}, {}, std::nullopt, true},
+      {{"dubsort", "--plan", ""}, {}, std::nullopt, true},
+  };
+  for (const OptionCase& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.argv));
+    const PlanOption option = TakePlanOption(static_cast<int>(c.argv.size()), c.argv.data());
+    EXPECT_EQ(!option.error.empty(), c.error) << option.error;
+    if (c.error) {
+      EXPECT_EQ(option.error, "option '--plan' needs a file name");
+      continue;
+    }
+    EXPECT_EQ(option.file, c.file);
+    EXPECT_EQ(std::vector<std::string>(option.arguments.begin(), option.arguments.end()),
+              std::vector<std::string>(c.rest.begin(), c.rest.end()));
+  }
+}
+
+TEST(TakePlanOption, AJsonFileIsKnownByItsEnding) {
+  EXPECT_TRUE(IsJsonPlanFile("side.json"));
+  EXPECT_TRUE(IsJsonPlanFile("/tmp/SIDE.JSON"));
+  EXPECT_FALSE(IsJsonPlanFile("side.json.txt"));
+  EXPECT_FALSE(IsJsonPlanFile("-"));
+  EXPECT_FALSE(IsJsonPlanFile("json"));
+  const std::vector<const char*> argv = {"dubsort", "--plan", "side.json"};
+  const PlanOption option = TakePlanOption(3, argv.data());
+#ifdef DUBSORT_HAVE_JSON
+  EXPECT_EQ(option.error, "");
+#else
+  EXPECT_NE(option.error.find("without nlohmann/json"), std::string::npos) << option.error;
+#endif
+}
+
+}  // namespace
+}  // namespace dubsort::testing

@@ -1,0 +1,50 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/cp437.h"
+
+namespace dubsort {
+namespace {
+
+struct TextCase {
+  const char* utf8;
+  const char* cp437;      // as bytes of the code page
+  const char* printable;  // as UTF-8
+};
+
+TEST(Utf8Text, ToCodePage437AndToPrintableUtf8) {
+  const TextCase cases[] = {
+      // text                          code page 437         printable UTF-8
+      {"Opening Night",                "Opening Night",      "Opening Night"},
+      {"",                             "",                   ""},
+      // in the code page: one byte each
+      {"Bj\xC3\xB6rk",                 "Bj\x94rk",           "Bj\xC3\xB6rk"},                 // ö
+      {"Caf\xC3\xA9 \xC2\xBD",         "Caf\x82 \xAB",       "Caf\xC3\xA9 \xC2\xBD"},         // é ½
+      {"\xE2\x98\xBA",                 "\x01",               "\xE2\x98\xBA"},                 // ☺ is a glyph
+      // not in the code page: one "?" per character
+      {"\xE2\x80\x93",                 "?",                  "\xE2\x80\x93"},                 // en dash
+      {"\xE6\x97\xA5\xE6\x9C\xAC",     "??",                 "\xE6\x97\xA5\xE6\x9C\xAC"},     // 日本
+      {"\xF0\x9F\x8E\xB5",             "?",                  "\xF0\x9F\x8E\xB5"},             // a four-byte emoji
+      // control characters: never passed on, whatever the code page shows
+      {"A\tB",                         "A?B",                "A?B"},
+      {"\x1B[31mRed\x07",              "?[31mRed?",          "?[31mRed?"},
+      {"line\r\n",                     "line??",             "line??"},
+      {"\x7F",                         "?",                  "?"},
+      {"\xC2\x9B" "2J",                "?2J",                "?2J"},                          // C1 CSI
+      // malformed UTF-8: one "?" per byte
+      {"\xFF",                         "?",                  "?"},
+      {"a\xC3",                        "a?",                 "a?"},                           // cut off
+      {"\xC0\xAF",                     "??",                 "??"},                           // overlong "/"
+      {"\xED\xA0\x80",                 "???",                "???"},                          // a surrogate
+      {"\xE2\x82" "x",                 "??x",                "??x"},
+  };
+  for (const TextCase& c : cases) {
+    SCOPED_TRACE(c.utf8);
+    EXPECT_EQ(Utf8TextToCp437(c.utf8), c.cp437);
+    EXPECT_EQ(PrintableUtf8(c.utf8), c.printable);
+  }
+}
+
+}  // namespace
+}  // namespace dubsort

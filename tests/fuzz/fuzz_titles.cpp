@@ -1,0 +1,94 @@
+// A track's title and artist as a source hands them over: any bytes, UTF-8
+// or not. On the selection screen row 23 holds "Track  1: ", then one code
+// page 437 cell per character, cut at column 80; the plan's text keeps the
+// characters but writes no control character at all; the JSON plan is
+// always written and reads back.
+//
+// Input: the title, then a zero byte and the artist (no zero byte: no
+// artist).
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "app/plan_file.h"
+#include "console/cp437.h"
+#include "fuzz_check.h"
+#include "report/plan.h"
+#include "select/select.h"
+#include "support/test_program.h"
+
+#ifdef DUBSORT_HAVE_JSON
+#include <nlohmann/json.hpp>
+#endif
+
+namespace {
+
+using namespace dubsort;
+
+bool HasControlBytes(std::string_view text) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<std::uint8_t>(text[i]);
+    if (byte < 0x20 || byte == 0x7F) return true;
+    // U+0080..U+009F, the C1 controls, are C2 80..C2 9F in UTF-8.
+    if (byte == 0xC2 && i + 1 < text.size() && static_cast<std::uint8_t>(text[i + 1]) <= 0x9F) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view input(reinterpret_cast<const char*>(data), size);
+  const std::size_t zero = input.find('\0');
+  TrackDetails details;
+  details.title = std::string(input.substr(0, zero));
+  if (zero != std::string_view::npos) details.artist = std::string(input.substr(zero + 1));
+  const std::string shown = details.artist.empty() ? details.title : details.artist + " - " + details.title;
+
+  const std::string cells = Utf8TextToCp437(shown);
+  const std::string printable = PrintableUtf8(shown);
+  FUZZ_CHECK(cells.size() <= shown.size());
+  FUZZ_CHECK(!HasControlBytes(printable));
+  FUZZ_CHECK(PrintableUtf8(printable) == printable);
+  FUZZ_CHECK(Utf8TextToCp437(printable) == cells);
+
+  // ESC at once: the screen as first drawn.
+  testing::TestProgram run("\x1b");
+  ProgramState& s = run.state();
+  s.TrackCount = 1;
+  s.TrackMinutes[1] = 4;
+  s.TrackSeconds[1] = 5;
+  CreateArray(s.ListLines, 3);
+  run.program.track_details[1] = details;
+  run.RunStep(SelectTracks);
+  const std::string row = run.screen().RowBytes(23);
+  if (details.title.empty()) {
+    FUZZ_CHECK(row == std::string(80, ' '));
+  } else {
+    std::string expected = "Track  1: " + cells;
+    expected.resize(80, ' ');
+    FUZZ_CHECK(row == expected);
+  }
+
+  // The same track as a plan: the all-fit end.
+  s.SelectedCount = 1;
+  s.TrackPlay[1] = 1;
+  s.TapeMinutes = 30;
+  CreateArray(s.WorkTable, 100);
+  s.WorkTable[1] = {0, 4, 5, 0, 1};
+  run.program.answer = RunAnswer::kAllFit;
+  const std::optional<TapePlan> plan = BuildTapePlan(run.program);
+  FUZZ_CHECK(plan && plan->sides[0].tracks.size() == 1);
+  const std::string text = PlanText(*plan);
+  for (std::size_t start = 0, end; start < text.size(); start = end + 1) {
+    end = text.find('\n', start);
+    FUZZ_CHECK(end != std::string::npos);
+    FUZZ_CHECK(!HasControlBytes(std::string_view(text).substr(start, end - start)));
+  }
+#ifdef DUBSORT_HAVE_JSON
+  const nlohmann::json json = nlohmann::json::parse(PlanJson(*plan));
+  FUZZ_CHECK(json["sides"][0]["tracks"][0]["number"] == 1);
+  FUZZ_CHECK(json["sides"][0]["tracks"][0]["title"].is_null() == details.title.empty());
+#endif
+  return 0;
+}
