@@ -11,9 +11,7 @@ namespace dubsort {
 namespace {
 
 constexpr int kRow = 20;
-constexpr int kBarWidth = 70;
 constexpr int kBarColumnOffset = 5;  // bar cell k stands in column k + 5: columns 6 to 75
-constexpr int kMostTracksForDigits = 26;
 constexpr char kBarCell[] = "\xB0";  // code page 437 light shade
 
 // floor(Combination / CombinationCount x scale); exact for up to 2^30
@@ -49,7 +47,7 @@ std::string FlagItem(std::int16_t flag) {
 void ShowPercentProgress(Program& program) {
   ProgramState& s = program.state;
   Console& con = program.console;
-  s.Percent = static_cast<float>(Share(s, 100));
+  s.Percent = static_cast<float>(Share(s, kPercentScale));
   if (s.Percent > s.PreviousPercent) {
     con.MoveCursor(kRow, 1);
     con.PrintNumber(s.Percent, false);
@@ -68,7 +66,7 @@ void ShowBarProgress(Program& program) {
     con.PrintText("100%");
   }
   s.PreviousPercent = s.Percent;
-  s.Percent = static_cast<float>(Share(s, 100));
+  s.Percent = static_cast<float>(Share(s, kPercentScale));
   s.PreviousBarCells = s.BarCells;
   s.BarCells = static_cast<std::int16_t>(Share(s, kBarWidth));
   // Only the cell at the new end of the bar: the ones before it are drawn, or

@@ -4,6 +4,12 @@
 
 namespace dubsort {
 
+// What the indicators show changes only where these scales step: the search
+// replays them at exactly those combinations.
+constexpr int kPercentScale = 100;
+constexpr int kBarWidth = 70;                // cells
+constexpr int kMostTracksForDigits = 26;     // beyond it, mode 3 draws only at the first combination
+
 // The search's progress indicators on row 20, one call per combination.
 void ShowPercentProgress(Program& program);  // mode 1: the percentage
 void ShowBarProgress(Program& program);      // mode 2: a 70-cell bar and the percentage
