@@ -1,5 +1,6 @@
 #include "optimise/progress.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -19,6 +20,17 @@ constexpr char kBarCell[] = "\xB0";  // code page 437 light shade
 double Share(const ProgramState& s, int scale) {
   if (s.CombinationCount <= 0) return 0;
   return std::floor(static_cast<double>(s.Combination) / s.CombinationCount * scale);
+}
+
+// Share at combination `combination` instead of the current one.
+double ShareAt(const ProgramState& s, std::int32_t combination, int scale) {
+  if (s.CombinationCount <= 0) return 0;
+  return std::floor(static_cast<double>(combination) / s.CombinationCount * scale);
+}
+
+// The first combination whose share reaches `part` of `scale`.
+std::int32_t FirstReaching(const ProgramState& s, std::int64_t part, int scale) {
+  return static_cast<std::int32_t>((part * s.CombinationCount + scale - 1) / scale);
 }
 
 // Whether the screen already shows `item` at row 20 from `column` on, in the
@@ -80,6 +92,60 @@ void ShowBarProgress(Program& program) {
     con.PrintNumber(s.Percent, false);
     con.PrintText("%");
   }
+}
+
+// Each percentage is printed at the same column and its text is never shorter
+// than the one before, so of the percentages first..last would print only
+// the last one shows, whatever was drawn before it.
+void SkipPercentProgress(Program& program, std::int32_t last) {
+  ProgramState& s = program.state;
+  Console& con = program.console;
+  s.Percent = static_cast<float>(ShareAt(s, last, kPercentScale));
+  if (s.Percent > s.PreviousPercent) {
+    con.MoveCursor(kRow, 1);
+    con.PrintText(NumberItem(s.Percent) + "%");
+    s.PreviousPercent = s.Percent;
+  }
+}
+
+// The calls first..last draw the labels (at combination 1), bar cells
+// BarCells + 1 up to the last call's, each at its own column, and
+// percentages at column 36, which lies within the bar. Of the percentages
+// only the last one shows (see above), and of the cells those drawn after it
+// show over it. So the cells up to the last percentage's combination are
+// drawn as one run, then that percentage, then the cells after it.
+void SkipBarProgress(Program& program, std::int32_t first, std::int32_t last) {
+  ProgramState& s = program.state;
+  Console& con = program.console;
+  if (first == 1) {
+    con.MoveCursor(kRow, 2);
+    con.PrintText("0%");
+    con.MoveCursor(kRow, 77);
+    con.PrintText("100%");
+  }
+  const auto percent = static_cast<float>(ShareAt(s, last, kPercentScale));
+  const auto cells = static_cast<std::int16_t>(ShareAt(s, last, kBarWidth));
+  auto draw_cells = [&](int from, int to) {
+    if (from > to) return;
+    con.MoveCursor(kRow, from + kBarColumnOffset);
+    std::string run;
+    for (int cell = from; cell <= to; ++cell) run += kBarCell;
+    con.PrintText(run);
+  };
+  int drawn = s.BarCells;
+  if (percent > s.Percent) {
+    const std::int32_t printed_at = std::max(first, FirstReaching(s, static_cast<std::int64_t>(percent), kPercentScale));
+    const int cells_then = std::min<int>(cells, static_cast<int>(ShareAt(s, printed_at, kBarWidth)));
+    draw_cells(drawn + 1, cells_then);
+    drawn = std::max(drawn, cells_then);
+    con.MoveCursor(kRow, 36);
+    con.PrintText(NumberItem(percent) + "%");
+  }
+  draw_cells(drawn + 1, cells);
+  s.PreviousPercent = last > first ? static_cast<float>(ShareAt(s, last - 1, kPercentScale)) : s.Percent;
+  s.Percent = percent;
+  s.PreviousBarCells = last > first ? static_cast<float>(ShareAt(s, last - 1, kBarWidth)) : s.BarCells;
+  s.BarCells = cells;
 }
 
 void ShowTrackProgress(Program& program) {

@@ -31,12 +31,13 @@ namespace {
 constexpr double kHundredthsPerMinute = 6000;
 constexpr double kHundredthsPerSecond = 100;
 
-// A search is cut into at most 2^6 = 64 chunks, none smaller than 2^20
+// A search is cut into at most 2^2 = 4 chunks, none smaller than 2^20
 // combinations (so up to 20 rows it is one chunk). Passing over a chunk takes
-// microseconds, so a key pressed in a terminal is seen at once, and 64 polls
-// cost nothing worth measuring.
-constexpr int kChunkCountBits = 6;
+// a microsecond or so, and the whole search well under a millisecond, so a
+// key pressed in a terminal is seen at once all the same.
+constexpr int kChunkCountBits = 2;
 constexpr int kOneChunkUpTo = 20;
+constexpr std::int32_t kFewestForSkippingBar = 128;
 
 std::int64_t RowHundredths(const WorkRow& row) {
   return std::llround(row[1] * kHundredthsPerMinute + row[2] * kHundredthsPerSecond + row[3]);
@@ -98,6 +99,11 @@ void TryCombination(Program& program) {
   }
 }
 
+// Whether the indicator gets from one chunk end to the next in one step.
+bool SkipsProgress(const ProgramState& s) {
+  return s.ProgressMode == 1 || (s.ProgressMode == 2 && s.CombinationCount >= kFewestForSkippingBar);
+}
+
 // The combinations at which the indicator draws something, apart from the
 // chunk ends that are replayed anyway. For percent and bar: the first, and
 // the first of each new percentage and bar length; between them a call draws
@@ -126,7 +132,7 @@ std::vector<std::int32_t> ProgressChanges(const ProgramState& s) {
 // finds no key.
 struct Bulk {
   Bulk(const ProgramState& s, float start_shortfall, std::int32_t start_combination)
-      : totals(RowTotals(s)), progress_changes(ProgressChanges(s)),
+      : totals(RowTotals(s)), progress_changes(SkipsProgress(s) ? std::vector<std::int32_t>{} : ProgressChanges(s)),
         chunk_bits(std::max(s.SelectedCount - kChunkCountBits, std::min<int>(s.SelectedCount, kOneChunkUpTo))),
         start_shortfall(start_shortfall), start_combination(start_combination) {}
 
@@ -160,10 +166,17 @@ std::int32_t ChunkEnd(const ProgramState& s, const Bulk& bulk, std::int32_t firs
 }
 
 // Leaves the screen and the indicator's fields as calls for every combination
-// first..last would. Only the digits of mode 3 show the flags, so only they
+// first..last would. The percentage and the bar get there in one step; the
+// digits of mode 3, and a bar with gaps (fewer than 128 combinations), are
+// replayed where they change. Only the digits show the flags, so only they
 // need each replayed combination decoded.
 void ReplayProgress(Program& program, const Bulk& bulk, std::int32_t first, std::int32_t last) {
   ProgramState& s = program.state;
+  s.Combination = last;
+  if (SkipsProgress(s)) {
+    if (s.ProgressMode == 1) return SkipPercentProgress(program, last);
+    return SkipBarProgress(program, first, last);
+  }
   auto show = [&](std::int32_t combination) {
     s.Combination = combination;
     if (s.ProgressMode == 3) DecodeCombination(program);
