@@ -107,13 +107,18 @@ testing::SearchOutcome HalvesSearch(const std::vector<std::int64_t>& rows, float
   const int k = n / 2;
   const std::int64_t cap = HighestAccepted(tape_seconds);
   using Half = std::vector<std::pair<std::int64_t, std::int32_t>>;  // total, subset number
+  // Sorted by doubling: each row merges the list with itself plus the row.
   auto half = [&](int first, int count) {
-    Half totals(std::size_t{1} << count);
-    for (std::size_t i = 1; i < totals.size(); ++i) {
-      const int r = std::countr_zero(i);
-      totals[i] = {totals[i & (i - 1)].first + rows[static_cast<std::size_t>(first + r)], static_cast<std::int32_t>(i)};
+    Half totals{{0, 0}};
+    for (int r = 0; r < count; ++r) {
+      Half with_row(totals.size());
+      for (std::size_t i = 0; i < totals.size(); ++i) {
+        with_row[i] = {totals[i].first + rows[static_cast<std::size_t>(first + r)], totals[i].second | (std::int32_t{1} << r)};
+      }
+      Half merged(2 * totals.size());
+      std::merge(totals.begin(), totals.end(), with_row.begin(), with_row.end(), merged.begin());
+      totals.swap(merged);
     }
-    std::sort(totals.begin(), totals.end());
     return totals;
   };
   const Half low = half(0, k);

@@ -18,7 +18,8 @@ std::optional<testing::SearchOutcome> BitsetSearch(const std::vector<std::int64_
                                                    std::int64_t most_words);
 
 // Meet in the middle: the totals of both halves (subset number and total)
-// sorted with std::sort, and swept against each other with two pointers.
+// sorted (by merging, one row at a time), and swept against each other with
+// two pointers.
 testing::SearchOutcome HalvesSearch(const std::vector<std::int64_t>& rows, float tape_seconds);
 
 }  // namespace dubsort::bench

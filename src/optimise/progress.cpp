@@ -128,9 +128,7 @@ void SkipBarProgress(Program& program, std::int32_t first, std::int32_t last) {
   auto draw_cells = [&](int from, int to) {
     if (from > to) return;
     con.MoveCursor(kRow, from + kBarColumnOffset);
-    std::string run;
-    for (int cell = from; cell <= to; ++cell) run += kBarCell;
-    con.PrintText(run);
+    con.PrintText(std::string(static_cast<std::size_t>(to - from + 1), kBarCell[0]));
   };
   int drawn = s.BarCells;
   if (percent > s.Percent) {

@@ -138,6 +138,7 @@ struct Bulk {
 
   static std::vector<std::int64_t> RowTotals(const ProgramState& s) {
     std::vector<std::int64_t> rows;
+    rows.reserve(static_cast<std::size_t>(std::max<int>(s.SelectedCount, 0)));
     for (int row = 1; row <= s.SelectedCount; ++row) {
       rows.push_back(RowHundredths(s.WorkTable[static_cast<std::size_t>(row)]));
     }

@@ -221,7 +221,7 @@ TEST(SearchSideOne, ModeThreeWithTwentySevenTracksShowsOnlyTheNotice) {
   PrepareSearch(t.state(), tracks, 40, 3);
   t.console.PrintText("Optimising  27  tracks for a  40  minute recording... please wait");
   t.console.PrintText("");
-  // The screen as the last poll sees it, 2^21 combinations before the end.
+  // The screen as the last poll sees it, a quarter of the search before the end.
   Screen before_clear;
   struct Capture : FrontEnd {
     Screen* seen;
