@@ -1,6 +1,7 @@
 #include "optimise/progress.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -14,12 +15,32 @@ namespace {
 constexpr int kRow = 20;
 constexpr int kBarColumnOffset = 5;  // bar cell k stands in column k + 5: columns 6 to 75
 constexpr char kBarCell[] = "\xB0";  // code page 437 light shade
+constexpr char kFullBar[] =
+    "\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0"
+    "\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0";
+static_assert(sizeof kFullBar - 1 == kBarWidth);
 
 // floor(Combination / CombinationCount x scale); exact for up to 2^30
 // combinations, since the division by a power of two is exact in a double.
 double Share(const ProgramState& s, int scale) {
   if (s.CombinationCount <= 0) return 0;
   return std::floor(static_cast<double>(s.Combination) / s.CombinationCount * scale);
+}
+
+// What PrintNumber and then "%" print for a percentage: a whole number 0..100
+// in the console's number form (" 12 %"), without the general number
+// formatting, which costs more than all the rest of a progress call.
+void PrintPercent(Console& con, float percent) {
+  if (!(percent >= 0 && percent <= kPercentScale)) {  // not from a search's own counters
+    con.PrintNumber(percent, false);
+    con.PrintText("%");
+    return;
+  }
+  char text[8] = {' '};
+  char* end = std::to_chars(text + 1, text + sizeof text, static_cast<int>(percent)).ptr;
+  *end++ = ' ';
+  *end++ = '%';
+  con.PrintText(std::string_view(text, static_cast<std::size_t>(end - text)));
 }
 
 // Share at combination `combination` instead of the current one.
@@ -62,8 +83,7 @@ void ShowPercentProgress(Program& program) {
   s.Percent = static_cast<float>(Share(s, kPercentScale));
   if (s.Percent > s.PreviousPercent) {
     con.MoveCursor(kRow, 1);
-    con.PrintNumber(s.Percent, false);
-    con.PrintText("%");
+    PrintPercent(con, s.Percent);
     s.PreviousPercent = s.Percent;
   }
 }
@@ -89,8 +109,7 @@ void ShowBarProgress(Program& program) {
   }
   if (s.Percent > s.PreviousPercent) {
     con.MoveCursor(kRow, 36);
-    con.PrintNumber(s.Percent, false);
-    con.PrintText("%");
+    PrintPercent(con, s.Percent);
   }
 }
 
@@ -103,7 +122,7 @@ void SkipPercentProgress(Program& program, std::int32_t last) {
   s.Percent = static_cast<float>(ShareAt(s, last, kPercentScale));
   if (s.Percent > s.PreviousPercent) {
     con.MoveCursor(kRow, 1);
-    con.PrintText(NumberItem(s.Percent) + "%");
+    PrintPercent(con, s.Percent);
     s.PreviousPercent = s.Percent;
   }
 }
@@ -128,7 +147,7 @@ void SkipBarProgress(Program& program, std::int32_t first, std::int32_t last) {
   auto draw_cells = [&](int from, int to) {
     if (from > to) return;
     con.MoveCursor(kRow, from + kBarColumnOffset);
-    con.PrintText(std::string(static_cast<std::size_t>(to - from + 1), kBarCell[0]));
+    con.PrintText(std::string_view(kFullBar).substr(0, static_cast<std::size_t>(to - from + 1)));
   };
   int drawn = s.BarCells;
   if (percent > s.Percent) {
@@ -137,7 +156,7 @@ void SkipBarProgress(Program& program, std::int32_t first, std::int32_t last) {
     draw_cells(drawn + 1, cells_then);
     drawn = std::max(drawn, cells_then);
     con.MoveCursor(kRow, 36);
-    con.PrintText(NumberItem(percent) + "%");
+    PrintPercent(con, percent);
   }
   draw_cells(drawn + 1, cells);
   s.PreviousPercent = last > first ? static_cast<float>(ShareAt(s, last - 1, kPercentScale)) : s.Percent;
