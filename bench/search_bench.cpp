@@ -264,6 +264,8 @@ void WholeRunInProcess(benchmark::State& state) {
   }
 }
 
+constexpr char kTimeProgram[] = "/usr/bin/time";  // Debian package time
+
 struct ProcessRun {
   double microseconds = 0;
   long peak_kb = 0;  // the child's peak resident memory
@@ -272,7 +274,7 @@ struct ProcessRun {
 
 // The binary with `input` on its standard input (a pipe) and its output
 // thrown away.
-ProcessRun RunBinary(const std::vector<std::string>& arguments, const std::string& input) {
+ProcessRun RunBinary(const std::vector<std::string>& arguments, const std::string& input, bool measure_peak = false) {
   ProcessRun run;
   int pipe_ends[2];
   if (pipe(pipe_ends) != 0) return run;
@@ -286,8 +288,16 @@ ProcessRun RunBinary(const std::vector<std::string>& arguments, const std::strin
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
   std::vector<char*> argv;
   std::string program = DUBSORT_BINARY;
-  argv.push_back(program.data());
   std::vector<std::string> copies = arguments;
+  const std::string peak_file = "/tmp/dubsort_bench_peak_" + std::to_string(getpid());
+  if (measure_peak) {
+    // A child spawned from here would carry this process's own peak memory
+    // into its figure (the kernel keeps the larger one across exec); one
+    // that /usr/bin/time forks carries only that small program's.
+    copies.insert(copies.begin(), {"-f", "%M", "-o", peak_file, program});
+    program = kTimeProgram;
+  }
+  argv.push_back(program.data());
   for (std::string& argument : copies) argv.push_back(argument.data());
   argv.push_back(nullptr);
   const auto start = Clock::now();
@@ -300,6 +310,14 @@ ProcessRun RunBinary(const std::vector<std::string>& arguments, const std::strin
       run.peak_kb = usage.ru_maxrss;
       run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
+  }
+  if (measure_peak) {
+    run.peak_kb = 0;
+    if (std::FILE* file = std::fopen(peak_file.c_str(), "r")) {
+      if (std::fscanf(file, "%ld", &run.peak_kb) != 1) run.peak_kb = 0;
+      std::fclose(file);
+    }
+    std::remove(peak_file.c_str());
   }
   posix_spawn_file_actions_destroy(&actions);
   close(pipe_ends[0]);
@@ -314,27 +332,21 @@ void WholeProcess(benchmark::State& state) {
   std::vector<double> search_us;
   std::vector<double> fit_us;
   std::vector<double> version_us;
-  long search_kb = 0;
-  long fit_kb = 0;
-  long version_kb = 0;
   int turn = 0;
   for (auto _ : state) {
     auto search = [&] {
       const ProcessRun run = RunBinary({}, search_keys);
       search_us.push_back(run.microseconds);
-      search_kb = std::max(search_kb, run.peak_kb);
       return run.status == 0;
     };
     auto fit = [&] {
       const ProcessRun run = RunBinary({}, fit_keys);
       fit_us.push_back(run.microseconds);
-      fit_kb = std::max(fit_kb, run.peak_kb);
       return run.status == 0;
     };
     auto version = [&] {
       const ProcessRun run = RunBinary({"--version"}, "");
       version_us.push_back(run.microseconds);
-      version_kb = std::max(version_kb, run.peak_kb);
       return run.status == 0;
     };
     const std::function<bool()> order[3][3] = {{search, fit, version}, {fit, version, search}, {version, search, fit}};
@@ -345,6 +357,11 @@ void WholeProcess(benchmark::State& state) {
       break;
     }
   }
+  // Peak memory from runs of their own (see RunBinary); 0 without /usr/bin/time.
+  const bool can_measure = access(kTimeProgram, X_OK) == 0;
+  const long search_kb = can_measure ? RunBinary({}, search_keys, true).peak_kb : 0;
+  const long fit_kb = can_measure ? RunBinary({}, fit_keys, true).peak_kb : 0;
+  const long version_kb = can_measure ? RunBinary({"--version"}, "", true).peak_kb : 0;
   state.counters["run_us"] = Median(search_us);
   state.counters["no_search_us"] = Median(fit_us);
   state.counters["version_us"] = Median(version_us);
@@ -367,8 +384,9 @@ class TableReporter : public benchmark::ConsoleReporter {
 
   void PrintTable(const std::map<std::string, std::string>& classes) const {
     std::printf("\n| class | n | product | bitset | meet in the middle | product / faster |\n|---|---|---|---|---|---|\n");
-    for (const auto& [name, counters] : runs_) {
+    for (const auto& [full_name, counters] : runs_) {
       if (!counters.count("product_us")) continue;
+      const std::string name = full_name.substr(0, full_name.find("/min_time"));
       const auto at = classes.find(name);
       const double bits = counters.at("bitset_us");
       char bits_text[32] = "-";
