@@ -343,15 +343,18 @@ std::int64_t LowestTotalRoundingTo(std::int64_t seconds) { return 100 * seconds 
 std::int64_t HighestTotalRoundingTo(std::int64_t seconds) { return 100 * seconds + (seconds % 2 == 0 ? 50 : 49); }
 
 SubsetTotals::SubsetTotals(std::vector<std::int64_t> row_hundredths) : rows_(std::move(row_hundredths)) {
-  std::int64_t all = 0;
   unit_ = 0;
   for (std::int64_t& row : rows_) {
     row = std::max<std::int64_t>(row, 0);  // a track's length; never negative
     unit_ = std::gcd(unit_, row);
-    all += row;
   }
   if (unit_ == 0) unit_ = 1;
-  wide_totals_ = all > std::numeric_limits<std::uint32_t>::max();
+  // A half has at most 15 rows; 15 tracks of the longest length one can type
+  // (32767:59) stay below 2^32 hundredths, so this takes other rows than tracks.
+  std::vector<std::int64_t> longest = rows_;
+  std::sort(longest.begin(), longest.end(), std::greater<>());
+  longest.resize(std::min<std::size_t>(longest.size(), (kMostRows + 1) / 2));
+  wide_totals_ = std::accumulate(longest.begin(), longest.end(), std::int64_t{0}) > std::numeric_limits<std::uint32_t>::max();
 }
 
 std::optional<SubsetChoice> SubsetTotals::Best(std::int32_t last, std::int64_t cap) {

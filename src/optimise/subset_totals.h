@@ -32,8 +32,9 @@ struct SubsetChoice {
 //   the cap; the lowest combination is then read off row by row from the top;
 // - meet in the middle: the totals of both halves of the rows sorted once and
 //   swept against each other with two pointers.
-// Totals are kept in 32 bits where every total fits, and counted in units of
-// the rows' common divisor (typed tracks all end in 50 hundredths).
+// The totals of a half are kept in 32 bits where they fit (they do for any
+// tracks), and the bits count totals in units of the rows' common divisor
+// (typed tracks all end in 50 hundredths).
 class SubsetTotals {
  public:
   // Row r's length at index r-1; at most 30 rows, none negative.
@@ -50,7 +51,7 @@ class SubsetTotals {
 
   std::vector<std::int64_t> rows_;
   std::int64_t unit_ = 1;     // every row is a multiple of it
-  bool wide_totals_ = false;  // some total needs more than 32 bits
+  bool wide_totals_ = false;  // the totals of a half may need more than 32 bits
   // Scratch, grown when a block needs more and never shrunk.
   std::vector<std::uint64_t> bits_;
   std::vector<std::uint32_t> narrow_;

@@ -286,8 +286,8 @@ TEST(SearchSideOne, RoundedSecondsDecideAcceptanceAndTies) {
 }
 
 // Typed tracks of up to 32767 minutes: 26 of them sum to more than 2^32
-// hundredths, so the totals no longer fit in 32 bits. Each side: a third, a
-// half and three quarters of them.
+// hundredths, so the totals of whole combinations no longer fit in 32 bits.
+// Each side: a third, a half and three quarters of them.
 TEST(SearchSideOne, TotalsBeyondThirtyTwoBitsGiveTheWinnerInOrder) {
   std::vector<TrackTime> tracks;
   for (int i = 0; i < 26; ++i) {
