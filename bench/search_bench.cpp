@@ -378,7 +378,8 @@ class TableReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-      if (!run.error_occurred) runs_.push_back({run.benchmark_name(), run.counters});
+      const bool seen = std::any_of(runs_.begin(), runs_.end(), [&](const auto& kept) { return kept.first == run.benchmark_name(); });
+      if (!run.error_occurred && !seen) runs_.push_back({run.benchmark_name(), run.counters});
     }
   }
 

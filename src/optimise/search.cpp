@@ -18,8 +18,8 @@
 // one at a time only while keys are waiting, because each poll takes one key
 // and ESC must cancel at exactly its combination. Once a poll finds no key, the
 // combinations up to the next chunk boundary are passed over together: the
-// progress indicator is replayed at the combinations where what it shows
-// changes, and the keyboard is polled again. What the combinations passed over
+// progress indicator is brought to where a call for each of them would leave
+// it, and the keyboard is polled again. What the combinations passed over
 // leave behind (the best so far, the last one's flags and sums) is worked out
 // only where it can be seen: at the end, and at ESC. The best is then found
 // over all the combinations before that point at once (SubsetTotals), which

@@ -18,9 +18,9 @@ constexpr int kWordBits = 64;
 // The reachable totals as bits take at most this many words (768 KB) in all;
 // beyond that, or where sorting the halves costs less, the halves are used.
 constexpr std::int64_t kMostBitWords = std::int64_t{96} << 10;
-// What one word of bits costs against one total of a half (sorting it and
-// two sweeps), measured on 30 rows.
-constexpr std::int64_t kHalfTotalPerWords = 8;
+// One total of a half (merged in, swept twice) costs about as much as this
+// many words of bits (shifted, or'ed and stored), measured from 20 to 30 rows.
+constexpr std::int64_t kHalfTotalPerWords = 11;
 
 std::int64_t FloorDiv(std::int64_t value, std::int64_t divisor) {
   const std::int64_t quotient = value / divisor;
@@ -149,10 +149,12 @@ class PrefixBits {
     const std::int64_t out_first = out_band.first_word;
     const std::int64_t out_last = out_first + out_band.words - 1;
 
-    std::fill(out, out + out_band.words, std::uint64_t{0});
+    // The words of prefix k-1 without the row, zeros around them.
     const std::int64_t same_first = std::max(in_first, out_first);
-    const std::int64_t same_last = std::min(in_last, out_last);
-    for (std::int64_t word = same_first; word <= same_last; ++word) out[word - out_first] = in[word - in_first];
+    const std::int64_t same_last = std::max(std::min(in_last, out_last), same_first - 1);
+    std::fill(out, out + (same_first - out_first), std::uint64_t{0});
+    std::copy(in + (same_first - in_first), in + (same_last + 1 - in_first), out + (same_first - out_first));
+    std::fill(out + (same_last + 1 - out_first), out + out_band.words, std::uint64_t{0});
 
     // Output word i takes bits [64i - u, 64i - u + 64) of the input: the low
     // part of input word i - q shifted up by s, the high part of word i - q - 1.
