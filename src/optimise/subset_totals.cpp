@@ -189,6 +189,7 @@ std::optional<SubsetChoice> BitsBest(const BitsPlan& plan, std::int64_t unit, in
   PrefixBits bits(plan, scratch.data());
   bits.Build(free_rows);
   const std::int64_t best = bits.Highest(free_rows);
+  if (best < 0) return std::nullopt;  // not reached: the greedy fill's total is in the band
   const std::int64_t total = base + best * unit;
   const std::int64_t high = best;
   const std::int64_t low = CeilDiv(LowestTotalRoundingTo(RoundedSeconds(total)) - base, unit);
