@@ -184,9 +184,8 @@ class PrefixBits {
 };
 
 std::optional<SubsetChoice> BitsBest(const BitsPlan& plan, std::int64_t unit, int free_rows, std::int64_t base,
-                                     bool with_empty, std::vector<std::uint64_t>& scratch) {
-  if (scratch.size() < static_cast<std::size_t>(plan.words)) scratch.resize(static_cast<std::size_t>(plan.words));
-  PrefixBits bits(plan, scratch.data());
+                                     bool with_empty, std::uint64_t* scratch) {
+  PrefixBits bits(plan, scratch);
   bits.Build(free_rows);
   const std::int64_t best = bits.Highest(free_rows);
   if (best < 0) return std::nullopt;  // not reached: the greedy fill's total is in the band
@@ -387,7 +386,11 @@ std::optional<SubsetChoice> SubsetTotals::BestOfBlock(int free_rows, std::int64_
   const BitsPlan plan = PlanBits(rows_, unit_, free_rows, base, cap);
   const std::int64_t half_totals = (std::int64_t{1} << (free_rows / 2)) + (std::int64_t{1} << (free_rows - free_rows / 2));
   if (plan.words <= kMostBitWords && plan.words <= half_totals * kHalfTotalPerWords) {
-    return BitsBest(plan, unit_, free_rows, base, with_empty, bits_);
+    if (bits_size_ < static_cast<std::size_t>(plan.words)) {
+      bits_size_ = static_cast<std::size_t>(plan.words);
+      bits_.reset(new std::uint64_t[bits_size_]);
+    }
+    return BitsBest(plan, unit_, free_rows, base, with_empty, bits_.get());
   }
   if (wide_totals_) return HalvesBest<std::int64_t>(rows_, free_rows, base, cap, with_empty, wide_);
   return HalvesBest<std::uint32_t>(rows_, free_rows, base, cap, with_empty, narrow_);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -52,8 +54,10 @@ class SubsetTotals {
   std::vector<std::int64_t> rows_;
   std::int64_t unit_ = 1;     // every row is a multiple of it
   bool wide_totals_ = false;  // the totals of a half may need more than 32 bits
-  // Scratch, grown when a block needs more and never shrunk.
-  std::vector<std::uint64_t> bits_;
+  // Scratch, grown when a block needs more and never shrunk. The bits are
+  // not cleared first: every word is written before it is read.
+  std::unique_ptr<std::uint64_t[]> bits_;
+  std::size_t bits_size_ = 0;
   std::vector<std::uint32_t> narrow_;
   std::vector<std::int64_t> wide_;
 };
