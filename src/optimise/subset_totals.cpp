@@ -208,47 +208,45 @@ std::optional<SubsetChoice> BitsBest(const BitsPlan& plan, std::int64_t unit, in
 
 // The totals of every subset of `rows`, ascending, into `out` (2^count
 // entries), with `spare` as room of the same size. Each row doubles the list
-// by merging it with itself plus the row; with `index`, the subset numbers
-// move along (index and its spare follow out and spare).
-template <typename Total>
+// by merging it with itself plus the row; with kNumbered, the subset numbers
+// move along (index and its spare follow out and spare). A total with the row
+// is never below the same subset's total without it, so the subsets with the
+// row never run out first.
+template <bool kNumbered, typename Total>
 void SortedTotals(const std::int64_t* rows, int count, Total* out, Total* spare, Total* index, Total* index_spare) {
   Total* from = out;
   Total* to = spare;
   Total* from_index = index;
   Total* to_index = index_spare;
   from[0] = 0;
-  if (index) from_index[0] = 0;
+  if constexpr (kNumbered) from_index[0] = 0;
   std::size_t length = 1;
   for (int r = 0; r < count; ++r, length *= 2) {
     const auto w = static_cast<Total>(rows[r]);
     const auto bit = static_cast<Total>(Total{1} << r);
-    std::size_t i = 0;
-    std::size_t j = 0;
+    std::size_t i = 0;  // without the row
+    std::size_t j = 0;  // with it
     std::size_t o = 0;
-    while (i < length && j < length) {
+    while (i < length) {
       const Total without = from[i];
       const Total with = static_cast<Total>(from[j] + w);
       const bool take_with = with < without;  // ties: the one without the row first
       to[o] = take_with ? with : without;
-      if (index) to_index[o] = take_with ? static_cast<Total>(from_index[j] | bit) : from_index[i];
+      if constexpr (kNumbered) to_index[o] = take_with ? static_cast<Total>(from_index[j] | bit) : from_index[i];
       ++o;
       j += take_with;
       i += !take_with;
     }
-    for (; i < length; ++i, ++o) {
-      to[o] = from[i];
-      if (index) to_index[o] = from_index[i];
-    }
     for (; j < length; ++j, ++o) {
       to[o] = static_cast<Total>(from[j] + w);
-      if (index) to_index[o] = static_cast<Total>(from_index[j] | bit);
+      if constexpr (kNumbered) to_index[o] = static_cast<Total>(from_index[j] | bit);
     }
     std::swap(from, to);
     std::swap(from_index, to_index);
   }
   if (from != out) {
     std::copy(from, from + length, out);
-    if (index) std::copy(from_index, from_index + length, index);
+    if constexpr (kNumbered) std::copy(from_index, from_index + length, index);
   }
 }
 
@@ -272,8 +270,8 @@ std::optional<SubsetChoice> HalvesBest(const std::vector<std::int64_t>& row_tota
   Total* high_index = high + high_count;
   Total* spare = high_index + high_count;
   const std::int64_t* rows = row_totals.data();
-  SortedTotals<Total>(rows, low_rows, low, spare, nullptr, nullptr);
-  SortedTotals<Total>(rows + low_rows, high_rows, high, spare, high_index, spare + high_count);
+  SortedTotals<false, Total>(rows, low_rows, low, spare, nullptr, nullptr);
+  SortedTotals<true, Total>(rows + low_rows, high_rows, high, spare, high_index, spare + high_count);
 
   // The empty subset (both halves empty) is the low total 0 at high half 0;
   // when it does not count, that high half has one low total 0 fewer.
