@@ -1,6 +1,7 @@
 #include "optimise/progress.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -15,17 +16,20 @@ namespace {
 constexpr int kRow = 20;
 constexpr int kBarColumnOffset = 5;  // bar cell k stands in column k + 5: columns 6 to 75
 constexpr char kBarCell[] = "\xB0";  // code page 437 light shade
-constexpr char kFullBar[] =
-    "\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0"
-    "\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0\xB0";
-static_assert(sizeof kFullBar - 1 == kBarWidth);
+constexpr auto kFullBar = [] {
+  std::array<char, kBarWidth> bar{};
+  bar.fill(kBarCell[0]);
+  return bar;
+}();
 
-// floor(Combination / CombinationCount x scale); exact for up to 2^30
+// floor(combination / CombinationCount x scale); exact for up to 2^30
 // combinations, since the division by a power of two is exact in a double.
-double Share(const ProgramState& s, int scale) {
+double ShareAt(const ProgramState& s, std::int32_t combination, int scale) {
   if (s.CombinationCount <= 0) return 0;
-  return std::floor(static_cast<double>(s.Combination) / s.CombinationCount * scale);
+  return std::floor(static_cast<double>(combination) / s.CombinationCount * scale);
 }
+
+double Share(const ProgramState& s, int scale) { return ShareAt(s, s.Combination, scale); }
 
 // What PrintNumber and then "%" print for a percentage: a whole number 0..100
 // in the console's number form (" 12 %"), without the general number
@@ -41,12 +45,6 @@ void PrintPercent(Console& con, float percent) {
   *end++ = ' ';
   *end++ = '%';
   con.PrintText(std::string_view(text, static_cast<std::size_t>(end - text)));
-}
-
-// Share at combination `combination` instead of the current one.
-double ShareAt(const ProgramState& s, std::int32_t combination, int scale) {
-  if (s.CombinationCount <= 0) return 0;
-  return std::floor(static_cast<double>(combination) / s.CombinationCount * scale);
 }
 
 // The first combination whose share reaches `part` of `scale`.
@@ -147,7 +145,7 @@ void SkipBarProgress(Program& program, std::int32_t first, std::int32_t last) {
   auto draw_cells = [&](int from, int to) {
     if (from > to) return;
     con.MoveCursor(kRow, from + kBarColumnOffset);
-    con.PrintText(std::string_view(kFullBar).substr(0, static_cast<std::size_t>(to - from + 1)));
+    con.PrintText(std::string_view(kFullBar.data(), static_cast<std::size_t>(to - from + 1)));
   };
   int drawn = s.BarCells;
   if (percent > s.Percent) {
