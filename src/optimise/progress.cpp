@@ -1,5 +1,8 @@
 #include "optimise/progress.h"
 
+#include <algorithm>
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -11,10 +14,13 @@ namespace dubsort {
 namespace {
 
 constexpr int kRow = 20;
-constexpr int kBarWidth = 70;
 constexpr int kBarColumnOffset = 5;  // bar cell k stands in column k + 5: columns 6 to 75
-constexpr int kMostTracksForDigits = 26;
 constexpr char kBarCell[] = "\xB0";  // code page 437 light shade
+constexpr auto kFullBar = [] {
+  std::array<char, kBarWidth> bar{};
+  bar.fill(kBarCell[0]);
+  return bar;
+}();
 
 // Where the bar's "0%" and "100%" stand on either side of it, and its running
 // percentage over the middle.
@@ -24,11 +30,34 @@ constexpr int kBarPercentColumn = 36;
 // Mode 3's digit of WorkTable row r stands in column 3r.
 constexpr int kDigitSpacing = 3;
 
-// floor(Combination / CombinationCount x scale); exact for up to 2^30
+// floor(combination / CombinationCount x scale); exact for up to 2^30
 // combinations, since the division by a power of two is exact in a double.
-double Share(const ProgramState& s, int scale) {
+double ShareAt(const ProgramState& s, std::int32_t combination, int scale) {
   if (s.CombinationCount <= 0) return 0;
-  return std::floor(static_cast<double>(s.Combination) / s.CombinationCount * scale);
+  return std::floor(static_cast<double>(combination) / s.CombinationCount * scale);
+}
+
+double Share(const ProgramState& s, int scale) { return ShareAt(s, s.Combination, scale); }
+
+// What PrintNumber and then "%" print for a percentage: a whole number 0..100
+// in the console's number form (" 12 %"), without the general number
+// formatting, which costs more than all the rest of a progress call.
+void PrintPercent(Console& con, float percent) {
+  if (!(percent >= 0 && percent <= kPercentScale)) {  // not from a search's own counters
+    con.PrintNumber(percent, false);
+    con.PrintText("%");
+    return;
+  }
+  char text[8] = {' '};
+  char* end = std::to_chars(text + 1, text + sizeof text, static_cast<int>(percent)).ptr;
+  *end++ = ' ';
+  *end++ = '%';
+  con.PrintText(std::string_view(text, static_cast<std::size_t>(end - text)));
+}
+
+// The first combination whose share reaches `part` of `scale`.
+std::int32_t FirstReaching(const ProgramState& s, std::int64_t part, int scale) {
+  return static_cast<std::int32_t>((part * s.CombinationCount + scale - 1) / scale);
 }
 
 // Whether the screen already shows `item` at row 20 from `column` on, in the
@@ -57,11 +86,10 @@ std::string FlagItem(std::int16_t flag) {
 void ShowPercentProgress(Program& program) {
   ProgramState& s = program.state;
   Console& con = program.console;
-  s.Percent = static_cast<float>(Share(s, 100));
+  s.Percent = static_cast<float>(Share(s, kPercentScale));
   if (s.Percent > s.PreviousPercent) {
     con.MoveCursor(kRow, 1);
-    con.PrintNumber(s.Percent, false);
-    con.PrintText("%");
+    PrintPercent(con, s.Percent);
     s.PreviousPercent = s.Percent;
   }
 }
@@ -76,7 +104,7 @@ void ShowBarProgress(Program& program) {
     con.PrintText("100%");
   }
   s.PreviousPercent = s.Percent;
-  s.Percent = static_cast<float>(Share(s, 100));
+  s.Percent = static_cast<float>(Share(s, kPercentScale));
   s.PreviousBarCells = s.BarCells;
   s.BarCells = static_cast<std::int16_t>(Share(s, kBarWidth));
   // Only the cell at the new end of the bar: the ones before it are drawn, or
@@ -87,9 +115,60 @@ void ShowBarProgress(Program& program) {
   }
   if (s.Percent > s.PreviousPercent) {
     con.MoveCursor(kRow, kBarPercentColumn);
-    con.PrintNumber(s.Percent, false);
-    con.PrintText("%");
+    PrintPercent(con, s.Percent);
   }
+}
+
+// Each percentage is printed at the same column and its text is never shorter
+// than the one before, so of the percentages first..last would print only
+// the last one shows, whatever was drawn before it.
+void SkipPercentProgress(Program& program, std::int32_t last) {
+  ProgramState& s = program.state;
+  Console& con = program.console;
+  s.Percent = static_cast<float>(ShareAt(s, last, kPercentScale));
+  if (s.Percent > s.PreviousPercent) {
+    con.MoveCursor(kRow, 1);
+    PrintPercent(con, s.Percent);
+    s.PreviousPercent = s.Percent;
+  }
+}
+
+// The calls first..last draw the labels (at combination 1), bar cells
+// BarCells + 1 up to the last call's, each at its own column, and
+// percentages at kBarPercentColumn, which lies within the bar. Of the percentages
+// only the last one shows (see above), and of the cells those drawn after it
+// show over it. So the cells up to the last percentage's combination are
+// drawn as one run, then that percentage, then the cells after it.
+void SkipBarProgress(Program& program, std::int32_t first, std::int32_t last) {
+  ProgramState& s = program.state;
+  Console& con = program.console;
+  if (first == 1) {
+    con.MoveCursor(kRow, kBarStartLabelColumn);
+    con.PrintText("0%");
+    con.MoveCursor(kRow, kBarEndLabelColumn);
+    con.PrintText("100%");
+  }
+  const auto percent = static_cast<float>(ShareAt(s, last, kPercentScale));
+  const auto cells = static_cast<std::int16_t>(ShareAt(s, last, kBarWidth));
+  auto draw_cells = [&](int from, int to) {
+    if (from > to) return;
+    con.MoveCursor(kRow, from + kBarColumnOffset);
+    con.PrintText(std::string_view(kFullBar.data(), static_cast<std::size_t>(to - from + 1)));
+  };
+  int drawn = s.BarCells;
+  if (percent > s.Percent) {
+    const std::int32_t printed_at = std::max(first, FirstReaching(s, static_cast<std::int64_t>(percent), kPercentScale));
+    const int cells_then = std::min<int>(cells, static_cast<int>(ShareAt(s, printed_at, kBarWidth)));
+    draw_cells(drawn + 1, cells_then);
+    drawn = std::max(drawn, cells_then);
+    con.MoveCursor(kRow, kBarPercentColumn);
+    PrintPercent(con, percent);
+  }
+  draw_cells(drawn + 1, cells);
+  s.PreviousPercent = last > first ? static_cast<float>(ShareAt(s, last - 1, kPercentScale)) : s.Percent;
+  s.Percent = percent;
+  s.PreviousBarCells = last > first ? static_cast<float>(ShareAt(s, last - 1, kBarWidth)) : s.BarCells;
+  s.BarCells = cells;
 }
 
 void ShowTrackProgress(Program& program) {

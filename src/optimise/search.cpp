@@ -17,45 +17,29 @@
 // one decode and one sum each would take minutes. So combinations are tried
 // one at a time only while keys are waiting, because each poll takes one key
 // and ESC must cancel at exactly its combination. Once a poll finds no key, the
-// combinations up to the next chunk boundary are settled together in integer
-// hundredths (SubsetTotals), the progress indicator is replayed at the
-// combinations where what it shows changes, and the keyboard is polled again.
+// combinations up to the next chunk boundary are passed over together: the
+// progress indicator is brought to where a call for each of them would leave
+// it, and the keyboard is polled again. What the combinations passed over
+// leave behind (the best so far, the last one's flags and sums) is worked out
+// only where it can be seen: at the end, and at ESC. The best is then found
+// over all the combinations before that point at once (SubsetTotals), which
+// gives the same winner as trying them in order.
 
 namespace dubsort {
 namespace {
 
-constexpr double kHundredthsPerMinute = 6000;
-constexpr double kHundredthsPerSecond = 100;
-
-// A search is cut into at most 64 chunks, none smaller than 2^20 combinations
-// (so up to 20 rows it is one chunk). Every chunk takes well under a
-// millisecond, so a key pressed in a terminal is seen at once, and 64 polls
-// cost nothing worth measuring.
-constexpr int kMostChunks = 6;
+// A search is cut into at most 2^2 = 4 chunks, none smaller than 2^20
+// combinations (so up to 20 rows it is one chunk). Passing over a chunk takes
+// a microsecond or so, and the whole search well under a millisecond, so a
+// key pressed in a terminal is seen at once all the same.
+constexpr int kChunkCountBits = 2;
 constexpr int kOneChunkUpTo = 20;
+constexpr std::int32_t kFewestForSkippingBar = 128;
 
 std::int64_t RowHundredths(const WorkRow& row) {
-  return std::llround(row[1] * kHundredthsPerMinute + row[2] * kHundredthsPerSecond + row[3]);
+  return std::llround(row[kRowMinutes] * kHundredthsPerMinute + row[kRowSeconds] * kHundredthsPerSecond +
+                     row[kRowHundredths]);
 }
-
-std::int64_t FloorDiv(std::int64_t value, std::int64_t divisor) {
-  const std::int64_t quotient = value / divisor;
-  return quotient * divisor > value ? quotient - 1 : quotient;
-}
-
-// Whole seconds of a total in hundredths, a half going to the even second:
-// ComputeSideOneSeconds in integers.
-std::int64_t RoundedSeconds(std::int64_t hundredths) {
-  const std::int64_t seconds = FloorDiv(hundredths, 100);
-  const std::int64_t rest = hundredths - seconds * 100;
-  const bool odd = seconds % 2 != 0;
-  return rest > 50 || (rest == 50 && odd) ? seconds + 1 : seconds;
-}
-
-// The lowest and the highest total in hundredths that round to `seconds`: the
-// half below an odd second rounds up to it, the half above an even one down.
-std::int64_t LowestTotalRoundingTo(std::int64_t seconds) { return 100 * seconds - (seconds % 2 == 0 ? 50 : 49); }
-std::int64_t HighestTotalRoundingTo(std::int64_t seconds) { return 100 * seconds + (seconds % 2 == 0 ? 50 : 49); }
 
 // Acceptance compares the rounded seconds, so the highest accepted total may
 // lie above the side itself: on a side of 1350.25 s, 1350.40 s rounds to 1350.
@@ -92,14 +76,13 @@ void SumSideOne(Program& program) {
   for (s.RowIndex = 1; s.RowIndex <= s.SelectedCount; ++s.RowIndex) {
     const auto row = static_cast<std::size_t>(s.RowIndex);
     if (s.SideOneFlags[row] != 1) continue;
-    s.RunningTotal.minutes += s.WorkTable[row][1];
-    s.RunningTotal.seconds += s.WorkTable[row][2];
-    s.RunningTotal.hundredths += s.WorkTable[row][3];
+    const WorkRow& track = s.WorkTable[row];
+    AddToTotal(s.RunningTotal, track[kRowMinutes], track[kRowSeconds], track[kRowHundredths]);
   }
   ComputeSideOneSeconds(program);
 }
 
-// One combination, the way every combination is defined to be tried.
+// One combination tried by itself: decoded, shown, summed and compared.
 void TryCombination(Program& program) {
   ProgramState& s = program.state;
   DecodeCombination(program);
@@ -113,15 +96,20 @@ void TryCombination(Program& program) {
   }
 }
 
+// Whether the indicator gets from one chunk end to the next in one step.
+bool SkipsProgress(const ProgramState& s) {
+  return s.ProgressMode == 1 || (s.ProgressMode == 2 && s.CombinationCount >= kFewestForSkippingBar);
+}
+
 // The combinations at which the indicator draws something, apart from the
 // chunk ends that are replayed anyway. For percent and bar: the first, and
 // the first of each new percentage and bar length; between them a call draws
 // nothing and leaves its fields as the call before it would have.
 std::vector<std::int32_t> ProgressChanges(const ProgramState& s) {
   if (s.ProgressMode == 3) {
-    // Beyond 26 tracks only the first call draws; otherwise the screen keeps
-    // nothing but the digits of the last call.
-    if (s.TrackCount > 26) return {1};
+    // Beyond that many tracks only the first call draws; otherwise the screen
+    // keeps nothing but the digits of the last call.
+    if (s.TrackCount > kMostTracksForDigits) return {1};
     return {};
   }
   if (s.ProgressMode != 1 && s.ProgressMode != 2) return {};
@@ -130,21 +118,24 @@ std::vector<std::int32_t> ProgressChanges(const ProgramState& s) {
     return static_cast<std::int32_t>((part * count + whole - 1) / whole);
   };
   std::vector<std::int32_t> changes{1};
-  for (int percent = 1; percent <= 100; ++percent) changes.push_back(first_reaching(percent, 100));
-  for (int cells = 1; cells <= 70; ++cells) changes.push_back(first_reaching(cells, 70));
+  for (int percent = 1; percent <= kPercentScale; ++percent) changes.push_back(first_reaching(percent, kPercentScale));
+  for (int cells = 1; cells <= kBarWidth; ++cells) changes.push_back(first_reaching(cells, kBarWidth));
   std::sort(changes.begin(), changes.end());
   changes.erase(std::unique(changes.begin(), changes.end()), changes.end());
   return changes;
 }
 
-// What the bulk part of a search needs, built when a poll first finds no key.
+// What passing over combinations in bulk needs, built when a poll first
+// finds no key.
 struct Bulk {
-  explicit Bulk(const ProgramState& s)
-      : totals(RowTotals(s)), progress_changes(ProgressChanges(s)),
-        chunk_bits(std::max(s.SelectedCount - kMostChunks, std::min<int>(s.SelectedCount, kOneChunkUpTo))) {}
+  Bulk(const ProgramState& s, float start_shortfall, std::int32_t start_combination)
+      : totals(RowTotals(s)), progress_changes(SkipsProgress(s) ? std::vector<std::int32_t>{} : ProgressChanges(s)),
+        chunk_bits(std::max(s.SelectedCount - kChunkCountBits, std::min<int>(s.SelectedCount, kOneChunkUpTo))),
+        start_shortfall(start_shortfall), start_combination(start_combination) {}
 
   static std::vector<std::int64_t> RowTotals(const ProgramState& s) {
     std::vector<std::int64_t> rows;
+    rows.reserve(static_cast<std::size_t>(std::max<int>(s.SelectedCount, 0)));
     for (int row = 1; row <= s.SelectedCount; ++row) {
       rows.push_back(RowHundredths(s.WorkTable[static_cast<std::size_t>(row)]));
     }
@@ -154,6 +145,12 @@ struct Bulk {
   SubsetTotals totals;
   std::vector<std::int32_t> progress_changes;
   int chunk_bits;
+  float start_shortfall;  // the best as the search found it
+  std::int32_t start_combination;
+  // Since the last combination passed over: the best so far does not count
+  // it, and the flags and sums are not its own.
+  bool best_behind = false;
+  bool fields_behind = false;
 };
 
 // The last combination of the chunk that `first` starts; the combinations
@@ -167,12 +164,20 @@ std::int32_t ChunkEnd(const ProgramState& s, const Bulk& bulk, std::int32_t firs
 }
 
 // Leaves the screen and the indicator's fields as calls for every combination
-// first..last would, and SideOneFlags decoded for `last`.
+// first..last would. The percentage and the bar get there in one step; the
+// digits of mode 3, and a bar with gaps (fewer than 128 combinations), are
+// replayed where they change. Only the digits show the flags, so only they
+// need each replayed combination decoded.
 void ReplayProgress(Program& program, const Bulk& bulk, std::int32_t first, std::int32_t last) {
   ProgramState& s = program.state;
+  s.Combination = last;
+  if (SkipsProgress(s)) {
+    if (s.ProgressMode == 1) return SkipPercentProgress(program, last);
+    return SkipBarProgress(program, first, last);
+  }
   auto show = [&](std::int32_t combination) {
     s.Combination = combination;
-    DecodeCombination(program);
+    if (s.ProgressMode == 3) DecodeCombination(program);
     ShowProgress(program);
   };
   const auto& changes = bulk.progress_changes;
@@ -184,26 +189,42 @@ void ReplayProgress(Program& program, const Bulk& bulk, std::int32_t first, std:
   show(last);
 }
 
-// The best of first..last by the search's rules: the highest rounded seconds
-// strictly below the side wins, and among the combinations that round to
-// them, the lowest; it replaces the best so far only when strictly better.
-void SettleBest(ProgramState& s, const SubsetTotals& totals, std::int32_t first, std::int32_t last) {
-  const auto highest = totals.HighestTotal(first, last, HighestAcceptedTotal(s.TapeSeconds));
-  if (!highest) return;
-  const std::int64_t seconds = RoundedSeconds(*highest);
-  const float shortfall = Shortfall(s.TapeSeconds, seconds);
-  if (!(shortfall < s.BestShortfall)) return;
-  s.BestShortfall = shortfall;
-  s.BestCombination = *totals.LowestCombination(first, last, LowestTotalRoundingTo(seconds), *highest);
+// The best, the flags and the sums as trying combinations 1..last in order
+// leaves them. The best second wins, and among the combinations that round
+// to it the lowest; the combinations from 2^n on repeat 2^n - 1 and cannot
+// win, except for n = 0, where combination 1 is the empty set.
+void CatchUp(Program& program, Bulk& bulk, std::int32_t last) {
+  ProgramState& s = program.state;
+  if (bulk.best_behind) {
+    const std::int64_t cap = HighestAcceptedTotal(s.TapeSeconds);
+    const std::int32_t all_rows_from = std::int32_t{1} << s.SelectedCount;
+    std::optional<SubsetChoice> best = bulk.totals.Best(std::min(last, all_rows_from - 1), cap);
+    if (!best && last >= all_rows_from && s.SelectedCount == 0 && cap >= 0) best = SubsetChoice{0, all_rows_from};
+    s.BestShortfall = bulk.start_shortfall;
+    s.BestCombination = bulk.start_combination;
+    const float shortfall = best ? Shortfall(s.TapeSeconds, RoundedSeconds(best->total)) : 0;
+    if (best && shortfall < s.BestShortfall) {
+      s.BestShortfall = shortfall;
+      s.BestCombination = best->combination;
+    }
+    bulk.best_behind = false;
+  }
+  if (bulk.fields_behind) {
+    const std::int32_t current = s.Combination;
+    s.Combination = last;
+    DecodeCombination(program);
+    SumSideOne(program);
+    s.Combination = current;
+    bulk.fields_behind = false;
+  }
 }
 
-void SettleChunk(Program& program, const Bulk& bulk) {
+void PassOverChunk(Program& program, Bulk& bulk) {
   ProgramState& s = program.state;
   const std::int32_t first = s.Combination;
   const std::int32_t last = ChunkEnd(s, bulk, first);
-  SettleBest(s, bulk.totals, first, last);
   ReplayProgress(program, bulk, first, last);
-  SumSideOne(program);  // the totals of `last`, as trying it would leave them
+  bulk.best_behind = bulk.fields_behind = true;
   s.Combination = last + 1;
 }
 
@@ -212,18 +233,25 @@ void SettleChunk(Program& program, const Bulk& bulk) {
 void SearchSideOne(Program& program) {
   ProgramState& s = program.state;
   std::optional<Bulk> bulk;  // not needed when keys typed ahead cover every combination
+  const float start_shortfall = s.BestShortfall;
+  const std::int32_t start_combination = s.BestCombination;
   s.Combination = 1;
   while (s.Combination <= s.CombinationCount) {
     const std::string key = program.console.PollKey();
-    if (key == key::kEsc) CancelSearch(program.console);
+    if (key == key::kEsc) {
+      if (bulk) CatchUp(program, *bulk, s.Combination - 1);
+      CancelSearch(program.console);
+    }
     if (!key.empty()) {
       TryCombination(program);
+      if (bulk) bulk->fields_behind = false;
       ++s.Combination;
       continue;
     }
-    if (!bulk) bulk.emplace(s);
-    SettleChunk(program, *bulk);
+    if (!bulk) bulk.emplace(s, start_shortfall, start_combination);
+    PassOverChunk(program, *bulk);
   }
+  if (bulk) CatchUp(program, *bulk, s.CombinationCount);
   program.console.ClearScreen();
   s.Combination = s.BestCombination;
   DecodeCombination(program);

@@ -1,57 +1,65 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
 namespace dubsort {
 
-// The totals of every combination of up to 30 rows, in whole hundredths of a
-// second, answered for a range of combination numbers without visiting each
-// combination (meet in the middle).
+// Whole seconds of a total in hundredths, a half going to the even second:
+// ComputeSideOneSeconds in integers.
+std::int64_t RoundedSeconds(std::int64_t hundredths);
+
+// The lowest and the highest total in hundredths that round to `seconds`.
+std::int64_t LowestTotalRoundingTo(std::int64_t seconds);
+std::int64_t HighestTotalRoundingTo(std::int64_t seconds);
+
+struct SubsetChoice {
+  std::int64_t total = 0;         // hundredths
+  std::int32_t combination = 0;
+};
+
+// The search's winner among the combinations of up to 30 rows, found without
+// visiting each combination: the highest rounded seconds among the totals
+// not above a cap, and the lowest combination whose total rounds to them.
 //
-// Combination c below 2^n holds row r exactly when bit r-1 of c is set; every
-// c from 2^n up holds all rows. Rows 1..k form the low half and rows k+1..n the
-// high half, so c = H * 2^k + L: a range covers whole high halves H, which are
-// answered by a binary search among the sorted low-half totals, and at most two
-// partial ones at its ends, whose low halves are visited in order.
+// Combination c below 2^n holds row r exactly when bit r-1 of c is set. A range
+// 1..last is cut into blocks that fix the rows above some row b and leave rows
+// 1..b free; each block is answered by one of two exact methods, whichever the
+// block's numbers make cheaper:
+// - reachable totals as bits, one set per prefix of the rows (rows 1..k), kept
+//   only between the lowest total that can still reach the best second and
+//   the cap; the lowest combination is then read off row by row from the top;
+// - meet in the middle: the totals of both halves of the rows sorted once and
+//   swept against each other with two pointers.
+// The totals of a half are kept in 32 bits where they fit (they do for any
+// tracks), and the bits count totals in units of the rows' common divisor
+// (typed tracks all end in 50 hundredths).
 class SubsetTotals {
  public:
-  // Row r's length at index r-1. At most 30 rows.
+  // Row r's length at index r-1; at most 30 rows, none negative.
   explicit SubsetTotals(std::vector<std::int64_t> row_hundredths);
 
-  // The highest total not above `cap` among the combinations first..last
-  // (1 <= first <= last), if any.
-  std::optional<std::int64_t> HighestTotal(std::int32_t first, std::int32_t last, std::int64_t cap) const;
-
-  // The lowest combination number in first..last whose total lies in
-  // lowest..highest, if any.
-  std::optional<std::int32_t> LowestCombination(std::int32_t first, std::int32_t last, std::int64_t lowest,
-                                                std::int64_t highest) const;
-
-  int low_rows() const { return low_rows_; }
+  // The winner among combinations 1..last (last below 2^n), if any total is
+  // not above `cap`.
+  std::optional<SubsetChoice> Best(std::int32_t last, std::int64_t cap);
 
  private:
-  // Calls visit(high, first_low, last_low) for the high halves that
-  // first..last touches, in order, with the low halves each one covers; stops
-  // when visit returns true. `last` must be below 2^n.
-  template <typename Visit>
-  void ForEachHighHalf(std::int32_t first, std::int32_t last, Visit visit) const;
+  // The same for the subsets of rows 1..free_rows added to `base`, numbered
+  // by their own bits; the empty subset counts only when `with_empty`.
+  std::optional<SubsetChoice> BestOfBlock(int free_rows, std::int64_t base, std::int64_t cap, bool with_empty);
 
-  bool IsWhole(std::int32_t first_low, std::int32_t last_low) const {
-    return first_low == 0 && last_low == low_mask_;
-  }
-
-  int rows_ = 0;
-  int low_rows_ = 0;
-  std::int32_t low_mask_ = 0;
-  std::int32_t all_rows_from_ = 1;  // 2^n: from here on every combination holds all rows
-  std::int64_t all_rows_total_ = 0;
-  std::vector<std::int64_t> low_total_;   // by low half L
-  std::vector<std::int64_t> high_total_;  // by high half H
-  // The low-half totals in ascending order; equal totals by ascending L.
-  std::vector<std::int64_t> sorted_total_;
-  std::vector<std::int32_t> sorted_low_;  // the L of each sorted total
+  std::vector<std::int64_t> rows_;
+  std::int64_t unit_ = 1;     // every row is a multiple of it
+  bool wide_totals_ = false;  // the totals of a half may need more than 32 bits
+  // Scratch, grown when a block needs more and never shrunk. The bits are
+  // not cleared first: every word is written before it is read.
+  std::unique_ptr<std::uint64_t[]> bits_;
+  std::size_t bits_size_ = 0;
+  std::vector<std::uint32_t> narrow_;
+  std::vector<std::int64_t> wide_;
 };
 
 }  // namespace dubsort

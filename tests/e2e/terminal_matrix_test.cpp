@@ -12,21 +12,16 @@
 // ("Terminated", "Hangup") off the screen, in a file, so that the pane shows
 // what the program left and nothing else.
 
-#include <sched.h>
 #include <signal.h>
-#include <sys/syscall.h>
 #include <sys/types.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <memory>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,9 +32,6 @@
 
 namespace dubsort::e2e {
 namespace {
-
-using namespace std::chrono_literals;
-using Clock = std::chrono::steady_clock;
 
 // How the script runs the program.
 enum class Shell {
@@ -57,14 +49,12 @@ enum class Shell {
 };
 
 enum class Act {
-  kWaitFor,        // poll the pane until it shows `text`
   kWaitForScreen,  // poll the pane until it is exactly `text`
   kKeys,           // send-keys `keys`, all in one write to the terminal
   kSignal,         // kill(2) the program with `number`
   kResize,         // resize the window to `number` columns by `rows` rows
   kHangUp,         // kill the pane: the terminal hangs up
   kSuspended,      // after Ctrl+Z: check the terminal while the program is stopped, then fg
-  kCtrlCInSearch,  // ENTER on the selection screen, then Ctrl+C while the search runs
 };
 
 struct Step {
@@ -75,7 +65,6 @@ struct Step {
   int rows = 0;
 };
 
-Step WaitFor(std::string text) { return {Act::kWaitFor, std::move(text), {}, 0, 0}; }
 Step WaitForScreen(std::string screen) { return {Act::kWaitForScreen, std::move(screen), {}, 0, 0}; }
 Step Keys(std::vector<std::string> keys) { return {Act::kKeys, {}, std::move(keys), 0, 0}; }
 Step Signal(int sig) { return {Act::kSignal, {}, {}, sig, 0}; }
@@ -83,7 +72,6 @@ Step Resize(int columns, int rows) { return {Act::kResize, {}, {}, columns, rows
 Step HangUp() { return {Act::kHangUp, {}, {}, 0, 0}; }
 // `screen` is what the pane shows while the program is stopped.
 Step Suspended(std::string screen) { return {Act::kSuspended, std::move(screen), {}, 0, 0}; }
-Step CtrlCInSearch() { return {Act::kCtrlCInSearch, {}, {}, 0, 0}; }
 
 struct Row {
   std::string name;
@@ -101,10 +89,6 @@ std::vector<Step> Join(std::initializer_list<std::vector<Step>> parts) {
   for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
   return all;
 }
-
-// Stands for row 20 of a search that was interrupted: the progress bar as far
-// as the search got, or nothing yet.
-const std::string kProgressRow = "<the progress bar, or nothing>";
 
 using testing::kBanner;
 using testing::kTapeQuestion;
@@ -147,29 +131,8 @@ std::vector<Step> ToYesNo() {
   return {WaitForScreen(kBanner + kDriveQuestion), Keys({"q", "Enter", "30", "Enter"}), WaitForScreen(kYesNoScreen)};
 }
 
-// Thirty tracks, the most a run takes, on a 45-minute side: the longest
-// search there is.
-std::vector<Step> ToLongSearchSelection() {
-  std::vector<std::string> keys = {"0", "Enter", "45", "Enter"};
-  for (int track = 1; track <= 30; ++track) {
-    char time[8];
-    std::snprintf(time, sizeof time, "%d:%02d", 1 + track % 7, track * 7 % 60);
-    keys.insert(keys.end(), {time, "Enter"});
-  }
-  keys.push_back("Enter");
-  return {WaitForScreen(kBanner + kDriveQuestion), Keys(keys), WaitFor("Press ENTER when finished.")};
-}
-
-const std::string kLongSearchStart =
-    "Total time 131 : 30 : 0\n"
-    "\n"
-    "Optimising 30 tracks for a 45 minute recording... please wait";
-
 std::vector<Row> Rows() {
   const std::string shell_line = "The shell has the terminal.";
-  std::string interrupted_search = kLongSearchStart;
-  for (int row = 4; row < 20; ++row) interrupted_search += "\n";
-  interrupted_search += "\n" + kProgressRow;
   return {
       {"AllFit", Join({ToSelection("30"), {Keys({"Enter"})}}), {0}, kAllFitScreen},
       {"Report",
@@ -211,7 +174,6 @@ std::vector<Row> Rows() {
        kEntryScreen + "Track  1 : 4:05\nTrack  2 : 3:5"},
       {"CtrlCOnTheSelectionScreen", Join({ToSelection("10"), {Keys({"C-c"})}}), {130}, kSelectionScreen},
       {"CtrlCAtTheYesNoQuestion", Join({ToYesNo(), {Keys({"C-c"})}}), {130}, kYesNoScreen},
-      {"CtrlCDuringTheSearch", Join({ToLongSearchSelection(), {CtrlCInSearch()}}), {130}, interrupted_search},
       {"SigtermAtALineInput",
        {WaitForScreen(kBanner + kDriveQuestion), Keys({"0", "Enter", "4"}),
         WaitForScreen(kBanner + "Your CD drive letter? 0\n" + kTapeQuestion + " 4"), Signal(SIGTERM)},
@@ -259,43 +221,7 @@ std::vector<std::string> ScreenRows(const std::string& text) {
 bool ScreenMatches(const std::string& pane, const std::string& expected) {
   const std::vector<std::string> shown = ScreenRows(pane);
   const std::vector<std::string> wanted = ScreenRows(expected);
-  for (std::size_t i = 0; i < wanted.size(); ++i) {
-    if (wanted[i] == kProgressRow) {
-      if (!shown[i].empty() && !(shown[i].starts_with(" 0%") && shown[i].ends_with("100%"))) return false;
-    } else if (shown[i] != wanted[i]) {
-      return false;
-    }
-  }
-  return true;
-}
-
-// The system call a stopped process is in (-1: none, it was stopped while
-// computing), or nothing when that cannot be seen.
-std::optional<long> StoppedSyscall(pid_t pid) {
-  std::ifstream syscall("/proc/" + std::to_string(pid) + "/syscall");
-  long number = 0;
-  if (!(syscall >> number)) return std::nullopt;
-  return number;
-}
-
-// The nanoseconds the process has run so far, or nothing when that cannot be
-// seen.
-std::optional<long long> RunTime(pid_t pid) {
-  std::ifstream schedstat("/proc/" + std::to_string(pid) + "/schedstat");
-  long long nanoseconds = 0;
-  if (!(schedstat >> nanoseconds)) return std::nullopt;
-  return nanoseconds;
-}
-
-// True when `sig` waits to be delivered to the process.
-bool SignalPending(pid_t pid, int sig) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);) {
-    if (!line.starts_with("ShdPnd:") && !line.starts_with("SigPnd:")) continue;
-    const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
-    if ((mask >> (sig - 1)) & 1U) return true;
-  }
-  return false;
+  return shown == wanted;
 }
 
 std::string ExePath(pid_t pid) {
@@ -309,7 +235,6 @@ std::string ExePath(pid_t pid) {
 class MatrixRun {
  public:
   explicit MatrixRun(const Row& row) : row_(row) {
-    for (const Step& step : row.steps) interrupts_search_ |= step.act == Act::kCtrlCInSearch;
     std::error_code error;
     binary_ = std::filesystem::canonical(BinaryPath(), error).string();
   }
@@ -365,14 +290,11 @@ class MatrixRun {
     ASSERT_TRUE(pane_.Start("bash --norc --noprofile " + folder + "/run.sh"));
   }
 
-  // Runs the row's steps; false when the row's search ended before the test
-  // could interrupt it, so that nothing can be said of this run.
-  bool Drive() {
+  void Drive() {
     for (const Step& step : row_.steps) {
       Do(step);
-      if (::testing::Test::HasFatalFailure() || ::testing::Test::IsSkipped() || missed_search_) return false;
+      if (::testing::Test::HasFatalFailure() || ::testing::Test::IsSkipped()) return;
     }
-    return true;
   }
 
   // Waits until the program has ended and the script has noted its status.
@@ -401,17 +323,9 @@ class MatrixRun {
     EXPECT_EQ(pane_.Display("#{cursor_x},#{cursor_y}"), "0," + std::to_string(rows));
   }
 
-  // The search was over before it could be interrupted: the report came.
-  bool SearchMissed() {
-    return interrupts_search_ && (missed_search_ || pane_.Pane().find("TRACKS: SIDE ONE") != std::string::npos);
-  }
-
  private:
   void Do(const Step& step) {
     switch (step.act) {
-      case Act::kWaitFor:
-        ASSERT_TRUE(pane_.WaitForPane(step.text)) << "waiting for:\n" << step.text << "\nthe pane:\n" << pane_.Pane();
-        break;
       case Act::kWaitForScreen:
         ASSERT_TRUE(pane_.WaitForPane(step.text, true))
             << "waiting for:\n" << step.text << "\nthe pane:\n" << pane_.Pane();
@@ -436,9 +350,6 @@ class MatrixRun {
         break;
       case Act::kSuspended:
         CheckSuspended(step.text);
-        break;
-      case Act::kCtrlCInSearch:
-        InterruptSearch();
         break;
     }
   }
@@ -476,97 +387,6 @@ class MatrixRun {
     pane_.Tmux({"wait-for", "-S", "resume"});
   }
 
-  // The longest search takes a few milliseconds, and Ctrl+C is a signal, not
-  // a key that waits for a poll: sent at full speed it lands before the
-  // search or after it. So from the selection screen's ENTER on the program
-  // runs in steps of some tens of microseconds (SIGCONT, a busy wait,
-  // SIGSTOP) until the screen shows the search under way; Ctrl+C is then
-  // typed while the program is stopped, and reaches it in the middle of its
-  // search when it goes on. The script has no job control, so it never sees
-  // the stops.
-  //
-  // The program runs on a processor of its own meanwhile: woken on the
-  // test's processor it would preempt the test and run its whole search
-  // before the SIGSTOP could be sent. Every SIGCONT makes it redraw
-  // the whole screen, in several writes; Ctrl+C waits until a frame is
-  // complete (tmux shows the cursor again), since a signal during a frame
-  // leaves that frame half drawn. On a loaded machine a step can still last
-  // as long as the search; such a run says nothing and is tried again.
-  void InterruptSearch() {
-    const pid_t pid = Program();
-    ASSERT_GT(pid, 0);
-    cpu_set_t allowed;
-    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
-    if (CPU_COUNT(&allowed) < 2) GTEST_SKIP() << "needs two processors to run the program in steps";
-    const int mine = sched_getcpu();
-    int theirs = 0;
-    while (theirs == mine || !CPU_ISSET(theirs, &allowed)) ++theirs;
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(mine, &one);
-    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
-    // This thread gets its processors back however the step ends.
-    std::unique_ptr<cpu_set_t, void (*)(cpu_set_t*)> restore(&allowed, [](cpu_set_t* set) {
-      sched_setaffinity(0, sizeof *set, set);
-    });
-    CPU_ZERO(&one);
-    CPU_SET(theirs, &one);
-    ASSERT_EQ(sched_setaffinity(pid, sizeof one, &one), 0);
-
-    auto stopped = [&] {
-      return Eventually([&] {
-        const char state = ProcessState(pid);
-        return state == 'T' || state == 'Z' || state == 0;
-      }) && ProcessState(pid) == 'T';
-    };
-    ASSERT_EQ(kill(pid, SIGSTOP), 0);
-    ASSERT_TRUE(stopped());
-    pane_.Keys({"Enter"});
-    auto step = [&](std::chrono::microseconds length = 50us) {
-      kill(pid, SIGCONT);
-      for (const auto until = Clock::now() + length; Clock::now() < until;) {
-      }
-      kill(pid, SIGSTOP);
-      if (!stopped()) missed_search_ = true;
-      return !missed_search_;
-    };
-    std::string pane;
-    const bool under_way = Eventually(
-        [&] {
-          if (!step()) return true;
-          pane = pane_.Pane();
-          if (pane.find("TRACKS: SIDE ONE") != std::string::npos) {
-            missed_search_ = true;
-            kill(pid, SIGCONT);
-            return true;
-          }
-          // Asked twice, so that tmux has read all the program wrote before
-          // it stopped.
-          return pane.starts_with(kLongSearchStart) && pane_.Display("#{cursor_flag}") == "1" && pane_.Pane() == pane;
-        },
-        10s, 0ms);
-    if (missed_search_) return;
-    ASSERT_TRUE(under_way) << "the search never showed:\n" << pane;
-    // Stopped in a frame's last write, or just after it, the program would
-    // take Ctrl+C before it has noted that frame's last row, and give the
-    // terminal back below the rows of the frame before. So it steps on until
-    // it has computed for a while (the next frame is 30 ms away) and is not
-    // in a write; where the kernel does not tell, one long step does it.
-    const std::optional<long long> ran = RunTime(pid);
-    if (!ran) {
-      if (!step(300us)) return;
-    }
-    if (ran) {
-      const bool went_on = Eventually(
-          [&] { return (*RunTime(pid) - *ran >= 200'000 && StoppedSyscall(pid) != SYS_write) || !step(); }, 10s, 0ms);
-      if (missed_search_) return;
-      ASSERT_TRUE(went_on) << "the program never went on with its search";
-    }
-    pane_.Keys({"C-c"});
-    EXPECT_TRUE(Eventually([&] { return SignalPending(pid, SIGINT); })) << "Ctrl+C gave no SIGINT";
-    kill(pid, SIGCONT);
-  }
-
   bool StatusAccepted() {
     const std::string status = pane_.File("status");
     for (int accepted : row_.statuses) {
@@ -579,8 +399,6 @@ class MatrixRun {
   TmuxPane pane_;
   std::string binary_;
   pid_t program_ = 0;
-  bool interrupts_search_ = false;
-  bool missed_search_ = false;
 };
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
@@ -595,24 +413,15 @@ class TerminalMatrix : public ::testing::TestWithParam<Row> {
 };
 
 TEST_P(TerminalMatrix, EndsWithTheTerminalGivenBack) {
-  const Row& row = GetParam();
-  // Only a row that interrupts the search can miss; it has a few tries.
-  constexpr int kTries = 3;
-  for (int attempt = 1; attempt <= kTries; ++attempt) {
-    MatrixRun run(row);
-    run.Start();
-    ASSERT_FALSE(HasFatalFailure());
-    const bool driven = run.Drive();
-    if (IsSkipped()) return;
-    ASSERT_FALSE(HasFatalFailure());
-    if (!driven) continue;
-    run.AwaitEnd();
-    ASSERT_FALSE(HasFatalFailure());
-    if (run.SearchMissed()) continue;
-    run.CheckEnd();
-    return;
-  }
-  FAIL() << "the search was over before it could be interrupted in " << kTries << " runs";
+  MatrixRun run(GetParam());
+  run.Start();
+  ASSERT_FALSE(HasFatalFailure());
+  run.Drive();
+  if (IsSkipped()) return;
+  ASSERT_FALSE(HasFatalFailure());
+  run.AwaitEnd();
+  ASSERT_FALSE(HasFatalFailure());
+  run.CheckEnd();
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, TerminalMatrix, ::testing::ValuesIn(Rows()),

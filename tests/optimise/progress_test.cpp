@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "console/numbers.h"
 #include "optimise/search.h"
 #include "support/search_setup.h"
 #include "support/test_program.h"
@@ -119,6 +122,61 @@ TEST(PercentProgress, OneCombinationPrintsOneHundred) {
   PrepareSearch(t.state(), {}, 0, 1);
   CallFor(t, 1, ShowPercentProgress);
   EXPECT_EQ(t.screen().RowBytes(20), ProgressRow({{1, " 100 %"}}));
+}
+
+// Every percentage a search can reach, 0 to 100, in the console's number form.
+TEST(PercentProgress, EveryPercentageIsPrintedAsPrintNumberPrintsIt) {
+  TestProgram t;
+  PrepareSearch(t.state(), {}, 0, 1);
+  t.state().CombinationCount = 1 << 20;
+  t.state().PreviousPercent = -1;
+  for (std::int32_t percent = 0; percent <= 100; ++percent) {
+    t.state().Combination = static_cast<std::int32_t>((std::int64_t{percent} * (1 << 20) + 99) / 100);
+    ShowPercentProgress(t.program);
+    ASSERT_EQ(t.state().Percent, percent);
+    EXPECT_EQ(t.screen().RowBytes(20), ProgressRow({{1, NumberItem(static_cast<float>(percent)) + "%"}})) << percent;
+  }
+}
+
+// Going from one chunk end of a search to the next in one step must leave the
+// screen (cursor and all) and the fields as a call per combination leaves them:
+// chunks of every length, from every start, over a row that already had text.
+TEST(SkipProgress, LeavesWhatACallPerCombinationLeaves) {
+  std::mt19937 random(16);
+  for (int rows : {7, 8, 10, 12}) {
+    for (float mode : {1.0f, 2.0f}) {
+      for (int round = 0; round < 20; ++round) {
+        TestProgram called;
+        TestProgram skipped;
+        for (TestProgram* t : {&called, &skipped}) {
+          PrepareSearch(t->state(), std::vector<TrackTime>(static_cast<std::size_t>(rows), {1}), 10, mode);
+          t->console.MoveCursor(20, 1);
+          t->console.PrintText(std::string(79, '.'));
+        }
+        const std::int32_t count = called.state().CombinationCount;
+        for (std::int32_t first = 1; first <= count;) {
+          const std::int32_t last =
+              std::min(count, first + std::uniform_int_distribution<std::int32_t>(0, count / 3)(random));
+          for (std::int32_t c = first; c <= last; ++c) {
+            called.state().Combination = c;
+            if (mode == 1) ShowPercentProgress(called.program);
+            if (mode == 2) ShowBarProgress(called.program);
+          }
+          if (mode == 1) SkipPercentProgress(skipped.program, last);
+          if (mode == 2) SkipBarProgress(skipped.program, first, last);
+          SCOPED_TRACE(std::to_string(rows) + " rows, mode " + std::to_string(mode) + ", " + std::to_string(first) +
+                       ".." + std::to_string(last));
+          ASSERT_EQ(skipped.screen(), called.screen()) << skipped.screen().RowBytes(20) << "\n"
+                                                       << called.screen().RowBytes(20);
+          ASSERT_EQ(skipped.state().Percent, called.state().Percent);
+          ASSERT_EQ(skipped.state().PreviousPercent, called.state().PreviousPercent);
+          ASSERT_EQ(skipped.state().BarCells, called.state().BarCells);
+          ASSERT_EQ(skipped.state().PreviousBarCells, called.state().PreviousBarCells);
+          first = last + 1;
+        }
+      }
+    }
+  }
 }
 
 TEST(TrackProgress, ShowsTheFlagsOfTheCombinationRowOneLeftmost) {

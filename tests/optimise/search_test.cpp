@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -137,7 +138,7 @@ TEST(SearchSideOne, ModeThreeWithTwentySevenTracksShowsOnlyTheNotice) {
   PrepareSearch(t.state(), tracks, 40, 3);
   t.console.PrintText("Optimising  27  tracks for a  40  minute recording... please wait");
   t.console.PrintText("");
-  // The screen as the last poll sees it, 2^21 combinations before the end.
+  // The screen as the last poll sees it, a quarter of the search before the end.
   Screen before_clear;
   struct Capture : FrontEnd {
     Screen* seen;
@@ -197,6 +198,34 @@ TEST(SearchSideOne, RoundedSecondsDecideAcceptanceAndTies) {
     EXPECT_EQ(product.state().BestCombination, c.combination);
     EXPECT_EQ(product.state().BestShortfall, c.shortfall);
     ExpectSameSearchState(product.state(), literal.state());
+  }
+}
+
+// Typed tracks of up to 32767 minutes: 26 of them sum to more than 2^32
+// hundredths, so the totals of whole combinations no longer fit in 32 bits.
+// Each side: a third, a half and three quarters of them.
+TEST(SearchSideOne, TotalsBeyondThirtyTwoBitsGiveTheWinnerInOrder) {
+  std::vector<TrackTime> tracks;
+  for (int i = 0; i < 26; ++i) {
+    tracks.push_back({static_cast<float>(30000 + 97 * i), static_cast<float>(i * 7 % 60), 50});
+  }
+  double all_seconds = 0;
+  for (const TrackTime& t : tracks) all_seconds += t.minutes * 60.0 + t.seconds + 0.5;
+  ASSERT_GT(all_seconds * 100, 4294967296.0);
+  for (const double share : {1.0 / 3, 0.5, 0.75}) {
+    TestProgram t;
+    PrepareSearch(t.state(), tracks, 0);
+    t.state().TapeSeconds = static_cast<float>(std::floor(all_seconds * share));
+    ASSERT_EQ(t.RunStep(SearchSideOne), -1);
+    SCOPED_TRACE("side " + std::to_string(t.state().TapeSeconds));
+    EXPECT_EQ(testing::EnumerateInOrder([&] {
+                ProgramState fresh;
+                PrepareSearch(fresh, tracks, 0);
+                fresh.TapeSeconds = t.state().TapeSeconds;
+                return fresh;
+              }()),
+              (testing::SearchOutcome{t.state().BestCombination, t.state().BestShortfall}));
+    EXPECT_NE(t.state().BestCombination, 0);
   }
 }
 
