@@ -1,4 +1,4 @@
-#include "acquire/cd_image_track_files.h"
+#include "acquire/disc_reader.h"
 
 #include <cdio/cdio.h>
 #include <cdio/logging.h>
@@ -9,13 +9,15 @@
 
 #include <cerrno>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #ifdef __linux__
 #include <linux/cdrom.h>
 #endif
 
-#include "acquire/host_track_files.h"
+#include "acquire/cd_track_records.h"
+#include "acquire/host_errors.h"
 #include "console/ascii.h"
 
 namespace dubsort {
@@ -76,8 +78,8 @@ int ReadTable(CdIo_t* cdio, DiscTable& disc) {
   return 0;
 }
 
-}  // namespace
-
+// Reads the table of contents through libcdio. Returns 0 or the failure
+// number (see OpenDisc).
 int ReadDiscTable(const std::string& place, DiscSource source, DiscTable& disc) {
   cdio_log_set_handler(IgnoreLog);
   CdioHandle cdio;
@@ -96,6 +98,34 @@ int ReadDiscTable(const std::string& place, DiscSource source, DiscTable& disc) 
   return code != 0 && source == DiscSource::kImage ? kUnknownMedium : code;
 }
 
+class DiscReader : public PlaceReader {
+ public:
+  explicit DiscReader(DiscTable disc) : disc_(std::move(disc)) {}
+
+  int ReadFile(const std::string& name, std::size_t count, std::string& bytes) override {
+    const std::optional<std::string> file = DiscTrackFile(disc_, name);
+    if (!file) return kFileAccess;
+    bytes = file->substr(0, count);
+    return 0;
+  }
+
+  // The table is read once, as the CD file system read it when the disc
+  // went in; every track file after that comes from it.
+  bool LooksAgainForEachReading() const override { return false; }
+
+ private:
+  DiscTable disc_;
+};
+
+}  // namespace
+
+std::unique_ptr<PlaceReader> OpenDisc(const std::string& place, DiscSource source, int& code) {
+  DiscTable disc;
+  code = ReadDiscTable(place, source, disc);
+  if (code != 0) return nullptr;
+  return std::make_unique<DiscReader>(std::move(disc));
+}
+
 std::string DefaultCdDrive() {
   cdio_log_set_handler(IgnoreLog);
   char* device = cdio_get_default_device(nullptr);
@@ -103,5 +133,7 @@ std::string DefaultCdDrive() {
   cdio_free(device);
   return path;
 }
+
+bool HostReadsDiscs() { return true; }
 
 }  // namespace dubsort

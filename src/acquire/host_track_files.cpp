@@ -1,114 +1,20 @@
 #include "acquire/host_track_files.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
-#include <optional>
 
-#include "acquire/cd_image_track_files.h"
-#include "acquire/cd_track_records.h"
+#include "acquire/place_reader.h"
 #include "console/ascii.h"
-
-#ifndef DUBSORT_HAVE_LIBCDIO
-#define DUBSORT_HAVE_LIBCDIO 0
-#endif
 
 namespace dubsort {
 namespace {
 
 constexpr int kDriveD = 'D' - 'A';
 
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  ~UniqueFd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
-
-struct DirCloser {
-  void operator()(DIR* dir) const { closedir(dir); }
-};
-
-// The place a drive is mapped to is missing: DOS's "path not found".
-int PlaceErrorCode(int error) {
-  return error == ENOENT || error == ENOTDIR || error == ELOOP || error == ENAMETOOLONG ? kPathNotFound
-                                                                                      : CodeForHostError(error);
-}
-
-// Finds the entry named `name` in any case, as DOS matches names. The exact
-// spelling wins; otherwise the first match in byte order, so that the
-// choice does not depend on the order the folder happens to list them in.
-int FindEntry(DIR* dir, const std::string& name, std::string& entry) {
-  std::optional<std::string> best;
-  errno = 0;
-  while (const dirent* item = readdir(dir)) {
-    const std::string_view candidate = item->d_name;
-    if (candidate == name) {
-      entry = name;
-      return 0;
-    }
-    if (EqualIgnoringCase(candidate, name) && (!best || candidate < *best)) best = std::string(candidate);
-  }
-  if (errno != 0) return CodeForHostError(errno);
-  if (!best) return kFileAccess;
-  entry = *best;
-  return 0;
-}
-
-int ReadUpTo(int fd, std::size_t count, std::string& bytes) {
-  std::string buffer(count, '\0');
-  std::size_t got = 0;
-  while (got < count) {
-    const ssize_t n = read(fd, buffer.data() + got, count - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return CodeForHostError(errno);
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  buffer.resize(got);
-  bytes = std::move(buffer);
-  return 0;
-}
-
-int ReadRegularFile(int folder, const std::string& name, std::size_t count, std::string& bytes) {
-  // Look before opening: opening a FIFO waits for a writer, and opening a
-  // device can act on it (a tape rewinds). Only a regular file is a track file.
-  struct stat info {};
-  if (fstatat(folder, name.c_str(), &info, 0) != 0) return CodeForHostError(errno);
-  if (!S_ISREG(info.st_mode)) return kFileAccess;
-  // O_NONBLOCK still, in case the entry was swapped for a FIFO since the look.
-  const UniqueFd file(openat(folder, name.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (file.get() < 0) return CodeForHostError(errno);
-  if (fstat(file.get(), &info) != 0) return CodeForHostError(errno);
-  if (!S_ISREG(info.st_mode)) return kFileAccess;
-  return ReadUpTo(file.get(), count, bytes);
-}
-
-int ReadFromFolder(const std::string& folder, const std::string& name, std::size_t count, std::string& bytes) {
-  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return PlaceErrorCode(errno);
-  const std::unique_ptr<DIR, DirCloser> dir(fdopendir(fd));
-  if (!dir) {
-    const int error = errno;
-    close(fd);
-    return CodeForHostError(error);
-  }
-  std::string entry;
-  if (const int code = FindEntry(dir.get(), name, entry)) return code;
-  // The entry is opened relative to the folder still held open, so it is
-  // the one just found, wherever the folder's path may lead by now.
-  return ReadRegularFile(dirfd(dir.get()), entry, count, bytes);
+// The drive index of a drive letter as held (either case), or -1.
+int DriveIndex(const std::string& drive_letter) {
+  if (drive_letter.size() != 1) return -1;
+  const char letter = AsciiUpper(drive_letter[0]);
+  return letter >= 'A' && letter <= 'Z' ? letter - 'A' : -1;
 }
 
 class HostTrackFiles : public TrackFiles {
@@ -118,59 +24,48 @@ class HostTrackFiles : public TrackFiles {
   int ReadStart(const std::string& dos_path, std::size_t count, std::string& bytes) override {
     DosPath path;
     if (const int code = ParseDosPath(dos_path, path)) return code;
-    const DrivePlace& place = drives_[static_cast<std::size_t>(path.drive)];
-    switch (place.kind) {
-      case DrivePlace::Kind::kNone:
-        return kPathNotFound;
-      case DrivePlace::Kind::kDefaultCdDrive:
-#if DUBSORT_HAVE_LIBCDIO
-        if (!default_drive_) default_drive_ = DefaultCdDrive();
-        if (!default_drive_->empty()) return ReadFromPlace(path, *default_drive_, count, bytes);
-#endif
-        return kPathNotFound;
-      case DrivePlace::Kind::kPath:
-        break;
-    }
-    return ReadFromPlace(path, place.path, count, bytes);
+    int code = 0;
+    PlaceReader* place = Place(path.drive, false, code);
+    return place ? place->ReadFile(path.name, count, bytes) : code;
+  }
+
+  // Every kind of place gives its tracks here, in order; the rules of the
+  // reading are the track reader's. Track 1 starts a new reading, so the
+  // place is looked at afresh then.
+  int ReadTrack(const std::string& drive_letter, int number, SourceTrack& track) override {
+    const int drive = DriveIndex(drive_letter);
+    if (drive < 0) return TrackFiles::ReadTrack(drive_letter, number, track);
+    int code = 0;
+    PlaceReader* place = Place(drive, number == 1, code);
+    if (!place) return code;
+    if (place->ShowsTrackFiles()) return TrackFiles::ReadTrack(drive_letter, number, track);
+    return place->ReadTrack(number, track);
   }
 
  private:
-  int ReadFromPlace(const DosPath& path, const std::string& place, std::size_t count, std::string& bytes) {
-    struct stat info {};
-    if (stat(place.c_str(), &info) != 0) return PlaceErrorCode(errno);
-    if (S_ISDIR(info.st_mode)) return ReadFromFolder(place, path.name, count, bytes);
-    if (S_ISREG(info.st_mode)) return ReadFromDisc(path, place, DiscSource::kImage, count, bytes);
-    if (S_ISBLK(info.st_mode) || S_ISCHR(info.st_mode)) {
-      return ReadFromDisc(path, place, DiscSource::kDevice, count, bytes);
+  // The reader of drive `drive`'s place, opened when first needed (or, with
+  // `fresh`, again) and kept while it can be read.
+  PlaceReader* Place(int drive, bool fresh, int& code) {
+    std::unique_ptr<PlaceReader>& reader = readers_[static_cast<std::size_t>(drive)];
+    if (reader && fresh && reader->LooksAgainForEachReading()) reader.reset();
+    if (reader) return reader.get();
+    const DrivePlace& place = drives_[static_cast<std::size_t>(drive)];
+    switch (place.kind) {
+      case DrivePlace::Kind::kNone:
+        code = kPathNotFound;
+        break;
+      case DrivePlace::Kind::kDefaultCdDrive:
+        reader = OpenDefaultCdDrive(code);
+        break;
+      case DrivePlace::Kind::kPath:
+        reader = OpenPlace(place.path, code);
+        break;
     }
-    return kUnknownUnit;  // a FIFO or a socket is no drive
-  }
-
-  int ReadFromDisc(const DosPath& path, const std::string& place, DiscSource source, std::size_t count,
-                   std::string& bytes) {
-#if DUBSORT_HAVE_LIBCDIO
-    // The table is read once, as the CD file system read it when the disc
-    // went in; every track file after that comes from it.
-    std::optional<DiscTable>& disc = discs_[static_cast<std::size_t>(path.drive)];
-    if (!disc) {
-      DiscTable table;
-      if (const int code = ReadDiscTable(place, source, table)) return code;
-      disc = std::move(table);
-    }
-    const std::optional<std::string> file = DiscTrackFile(*disc, path.name);
-    if (!file) return kFileAccess;
-    bytes = file->substr(0, count);
-    return 0;
-#else
-    // Without libcdio this build knows no kind of unit but a folder.
-    (void)path, (void)place, (void)source, (void)count, (void)bytes;
-    return kUnknownUnit;
-#endif
+    return reader.get();
   }
 
   DriveMap drives_;
-  std::array<std::optional<DiscTable>, 26> discs_;
-  std::optional<std::string> default_drive_;
+  std::array<std::unique_ptr<PlaceReader>, 26> readers_;
 };
 
 }  // namespace
@@ -198,8 +93,6 @@ std::unique_ptr<TrackFiles> OpenHostTrackFiles() {
   return OpenHostTrackFiles(DriveMapFromEnvironment([](const char* name) { return std::getenv(name); }));
 }
 
-bool HostReadsDiscs() { return DUBSORT_HAVE_LIBCDIO; }
-
 int ParseDosPath(std::string_view dos_path, DosPath& parsed) {
   if (dos_path.size() < 2 || dos_path[1] != ':') return kPathNotFound;
   const char letter = AsciiUpper(dos_path[0]);
@@ -217,32 +110,6 @@ int ParseDosPath(std::string_view dos_path, DosPath& parsed) {
   parsed.drive = letter - 'A';
   parsed.name = std::string(name);
   return 0;
-}
-
-int CodeForHostError(int error) {
-  switch (error) {
-    case ENOMEDIUM:
-      return kDriveNotReady;
-    case EMEDIUMTYPE:
-      return kUnknownMedium;
-    case ENXIO:
-    case ENODEV:
-      return kUnknownUnit;
-    case EAGAIN:
-#if EWOULDBLOCK != EAGAIN
-    case EWOULDBLOCK:
-#endif
-    case ETXTBSY:
-    case EBUSY:  // a drive held open exclusively, say by a burning program
-      return kFileLocked;
-    case EIO:
-    case EREMOTEIO:
-    case EBADMSG:  // a file system's checksum failure
-    case EUCLEAN:  // a damaged file system
-      return kDeviceFault;
-    default:  // missing, refused (EACCES, EPERM) or anything else about the file
-      return kFileAccess;
-  }
 }
 
 }  // namespace dubsort

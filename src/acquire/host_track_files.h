@@ -14,7 +14,7 @@ namespace dubsort {
 struct DrivePlace {
   enum class Kind {
     kNone,            // no such drive
-    kPath,            // a folder of track files, a CD drive's device or a disc image
+    kPath,            // a folder, a playlist, a CD drive's device or a disc image
     kDefaultCdDrive,  // the system's default CD drive, looked up when first used
   };
   Kind kind = Kind::kNone;
@@ -34,16 +34,15 @@ std::string DriveVariable(char letter);
 DriveMap DriveMapFromEnvironment(const std::function<const char*(const char*)>& lookup);
 
 // The track files of this machine: drive letters mapped by the environment
-// (DUBSORT_DRIVE_X) to folders of track files, CD drives or disc images.
+// (DUBSORT_DRIVE_X) to folders of track files or audio files, playlists, CD
+// drives or disc images.
 std::unique_ptr<TrackFiles> OpenHostTrackFiles();
 
 // Track files served from `drives`. A folder's track files are its files
 // named TRACKnn.CDA in any case; a CD drive or a disc image (with libcdio)
-// shows one generated TRACKnn.CDA per audio track.
+// shows one generated TRACKnn.CDA per audio track. A folder of audio files
+// and a playlist give their tracks without track files.
 std::unique_ptr<TrackFiles> OpenHostTrackFiles(DriveMap drives);
-
-// Whether this build can read CD drives and disc images (it has libcdio).
-bool HostReadsDiscs();
 
 // A DOS path split for the host: "d:\TRACK01.CDA" gives drive 3 (D) and the
 // name "TRACK01.CDA".
@@ -57,9 +56,5 @@ struct DosPath {
 // colon or for a path into a subfolder, or 75 for a name that cannot be a
 // file's (empty, "." or "..", or holding "/" or a NUL).
 int ParseDosPath(std::string_view dos_path, DosPath& parsed);
-
-// The failure number for a host error (an errno value) from opening or
-// reading a file on a drive that exists.
-int CodeForHostError(int error);
 
 }  // namespace dubsort

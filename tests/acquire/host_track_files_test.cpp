@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "acquire/cd_track_records.h"
+#include "acquire/disc_reader.h"
+#include "acquire/host_errors.h"
 #include "acquire/host_track_files.h"
 #include "support/test_program.h"
 #include "host_fixtures.h"

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "acquire/place_reader.h"
+
+namespace dubsort {
+
+enum class DiscSource {
+  kDevice,  // a CD drive, by its device node
+  kImage,   // a disc image: .cue (with its .bin), .toc (cdrdao) or .nrg (Nero)
+};
+
+// The reader of the disc in a CD drive, or of a disc image, through libcdio:
+// its root folder shows one TRACKnn.CDA per audio track, made from the table
+// of contents, which is read here once. Sets `code` and gives nothing when
+// the table cannot be read: 71 for a drive without a disc (or with its tray
+// open), 68 for a device that is not a CD drive (and for anything in a build
+// without libcdio), 72 for an image of a kind libcdio cannot read, 57 when
+// the drive fails. Never blocks on opening and never writes anything.
+std::unique_ptr<PlaceReader> OpenDisc(const std::string& place, DiscSource source, int& code);
+
+// The system's default CD drive as libcdio finds it; empty when there is none.
+std::string DefaultCdDrive();
+
+// Whether this build can read CD drives and disc images (it has libcdio).
+bool HostReadsDiscs();
+
+}  // namespace dubsort

@@ -1,0 +1,16 @@
+// The disc reader of a build without libcdio: it knows no kind of unit but
+// a folder or a playlist.
+#include "acquire/disc_reader.h"
+
+namespace dubsort {
+
+std::unique_ptr<PlaceReader> OpenDisc(const std::string&, DiscSource, int& code) {
+  code = kUnknownUnit;
+  return nullptr;
+}
+
+std::string DefaultCdDrive() { return ""; }
+
+bool HostReadsDiscs() { return false; }
+
+}  // namespace dubsort

@@ -1,0 +1,196 @@
+#include "acquire/audio_file.h"
+
+#if DUBSORT_TEST_AUDIO
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <string>
+
+#include "audio_fixtures.h"
+#include "host_fixtures.h"
+
+namespace dubsort::testing {
+namespace {
+
+TEST(AudioHundredths, RoundsHalvesToEven) {
+  struct Case {
+    std::int64_t samples, rate, hundredths;
+  };
+  const Case cases[] = {
+      {441, 44100, 1},        // 0:00.01
+      {720, 48000, 2},        // 1.5 hundredths: up to the even 2
+      {240, 48000, 0},        // 0.5 hundredths: down to the even 0
+      {1200, 48000, 2},       // 2.5: down to 2
+      {1680, 48000, 4},       // 3.5: up to 4
+      {661, 44100, 1},        // 1.4988: 1
+      {662, 44100, 2},        // 1.5011: 2
+      {44100 * 61, 44100, 6100},
+      {0, 44100, 0},
+      {12345, 1000, 1234},    // milliseconds: 1234.5 to the even 1234
+      {12355, 1000, 1236},    // 1235.5 to 1236
+      {10, 0, 0},             // no rate, no length
+      {-5, 44100, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AudioHundredths({c.samples, c.rate, "", ""}), c.hundredths) << c.samples << " at " << c.rate;
+  }
+}
+
+TEST(AudioHundredths, HugeCountsDoNotOverflow) {
+  const std::int64_t most = std::numeric_limits<std::int64_t>::max();
+  EXPECT_EQ(AudioHundredths({most, 1, "", ""}), most);
+  EXPECT_EQ(AudioHundredths({most, 48000, "", ""}), most / 48000 * 100 + (most % 48000) * 100 / 48000);
+}
+
+TEST(HasAudioExtension, KnowsAudioNamesInAnyCase) {
+  for (const char* name : {"a.wav", "A.WAV", "x.flac", "x.FLaC", "song.mp3", "s.ogg", "s.opus", "s.aiff", "s.aif"}) {
+    EXPECT_TRUE(HasAudioExtension(name)) << name;
+  }
+  for (const char* name : {"cover.jpg", "rip.log", "disc.cue", "list.m3u", "info.nfo", "flac", ".flac", "x.flac.txt",
+                           "TRACK01.CDA", ""}) {
+    EXPECT_FALSE(HasAudioExtension(name)) << name;
+  }
+#if DUBSORT_TEST_TAGLIB
+  for (const char* name : {"a.m4a", "a.wv", "a.ape", "a.wma"}) EXPECT_TRUE(HasAudioExtension(name)) << name;
+#endif
+}
+
+// Sample-exact formats give their length to the sample.
+TEST(ReadAudioFile, ReadsExactLengthsAndTags) {
+  TempFolder folder;
+  struct Case {
+    const char* name;
+    int format, rate;
+    long samples;
+  };
+  const Case cases[] = {
+      {"a.wav", kWav, 44100, 441},
+      {"b.flac", kFlac, 48000, 720},
+      {"c.flac", kFlac, 48000, 240},
+      {"d.wav", kWav, 22050, 22050 * 3 + 7},
+      {"e.ogg", kOgg, 44100, 44100},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(WriteSound(folder / c.name, c.format, c.rate, c.samples, std::string("Title ") + c.name, "Artist"));
+    AudioFile file;
+    ASSERT_EQ(ReadAudioFile(folder / c.name, file), 0) << c.name;
+    EXPECT_EQ(file.samples, c.samples) << c.name;
+    EXPECT_EQ(file.rate, c.rate) << c.name;
+    EXPECT_EQ(file.title, std::string("Title ") + c.name);
+    EXPECT_EQ(file.artist, "Artist") << c.name;
+  }
+}
+
+// MP3 carries the encoder's padding unless a gapless header says otherwise,
+// so its length is the decoder's, close to what was written.
+TEST(ReadAudioFile, ReadsMp3) {
+  TempFolder folder;
+  ASSERT_TRUE(WriteSound(folder / "a.mp3", kMp3, 44100, 44100 * 2, "Song", "Band"));
+  AudioFile file;
+  ASSERT_EQ(ReadAudioFile(folder / "a.mp3", file), 0);
+  EXPECT_EQ(file.rate, 44100);
+  EXPECT_NEAR(static_cast<double>(file.samples), 44100.0 * 2, 44100 * 0.1);
+  EXPECT_EQ(file.title, "Song");
+  EXPECT_EQ(file.artist, "Band");
+}
+
+TEST(ReadAudioFile, ZeroLengthWavIsATrackOfNoLength) {
+  TempFolder folder;
+  ASSERT_TRUE(WriteSound(folder / "empty.wav", kWav, 44100, 0));
+  AudioFile file;
+  ASSERT_EQ(ReadAudioFile(folder / "empty.wav", file), 0);
+  EXPECT_EQ(file.samples, 0);
+  EXPECT_EQ(AudioHundredths(file), 0);
+}
+
+TEST(ReadAudioFile, NoTagsLeaveTitleEmpty) {
+  TempFolder folder;
+  ASSERT_TRUE(WriteSound(folder / "plain.flac", kFlac, 44100, 100));
+  AudioFile file;
+  ASSERT_EQ(ReadAudioFile(folder / "plain.flac", file), 0);
+  EXPECT_EQ(file.title, "");
+  EXPECT_EQ(file.artist, "");
+}
+
+TEST(ReadAudioFile, RefusesWhatIsNotAudio) {
+  TempFolder folder;
+  WriteFile(folder / "text.flac", "this is no audio at all\n");
+  WriteFile(folder / "empty.mp3", "");
+  WriteFile(folder / "zeros.wav", std::string(4096, '\0'));
+  WriteFile(folder / "junk.m4a", std::string(300, 'x'));
+  for (const char* name : {"text.flac", "empty.mp3", "zeros.wav", "junk.m4a"}) {
+    AudioFile file;
+    EXPECT_EQ(ReadAudioFile(folder / name, file), 72) << name;
+  }
+}
+
+TEST(ReadAudioFile, TruncatedFileGivesTheDecodersLengthOrNone) {
+  TempFolder folder;
+  for (const char* name : {"cut.flac", "cut.mp3", "cut.wav"}) {
+    const int format = std::string(name).ends_with(".flac") ? kFlac : std::string(name).ends_with(".mp3") ? kMp3 : kWav;
+    ASSERT_TRUE(WriteSound(folder / name, format, 44100, 44100 * 2));
+    std::filesystem::resize_file(folder / name, std::filesystem::file_size(folder / name) / 2);
+    AudioFile file;
+    // The decoders complain about such files; none of it may reach the screen.
+    ::testing::internal::CaptureStderr();
+    const int code = ReadAudioFile(folder / name, file);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << name;
+    EXPECT_TRUE(code == 0 || code == 72) << name << " gave " << code;
+    if (code == 0) {
+      EXPECT_GE(file.samples, 0) << name;
+      EXPECT_LE(file.samples, 44100 * 3) << name;
+    }
+  }
+}
+
+TEST(ReadAudioFile, MissingFolderAndSpecialFilesAre75AtOnce) {
+  TempFolder folder;
+  std::filesystem::create_directory(folder / "dir.flac");
+  ASSERT_EQ(mkfifo((folder / "pipe.flac").c_str(), 0600), 0);
+  for (const std::string& path : {folder / "missing.flac", folder / "dir.flac", folder / "pipe.flac",
+                                 std::string("/dev/null"), std::string("/dev/zero")}) {
+    auto result = std::async(std::launch::async, [&] {
+      AudioFile file;
+      return ReadAudioFile(path, file);
+    });
+    ASSERT_EQ(result.wait_for(std::chrono::seconds(5)), std::future_status::ready) << path;
+    EXPECT_EQ(result.get(), 75) << path;
+  }
+}
+
+TEST(ReadAudioFile, UnreadableFileIs75) {
+  TempFolder folder;
+  ASSERT_TRUE(WriteSound(folder / "locked.wav", kWav, 44100, 441));
+  chmod((folder / "locked.wav").c_str(), 0);
+  if (access((folder / "locked.wav").c_str(), R_OK) == 0) GTEST_SKIP() << "running as root: chmod does not refuse";
+  AudioFile file;
+  EXPECT_EQ(ReadAudioFile(folder / "locked.wav", file), 75);
+}
+
+// Each file is closed when it has been read: no descriptor is left behind.
+TEST(ReadAudioFile, LeavesNoFileOpen) {
+  TempFolder folder;
+  ASSERT_TRUE(WriteSound(folder / "a.flac", kFlac, 44100, 441));
+  WriteFile(folder / "b.flac", "junk");
+  const auto open_count = [] {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
+  };
+  const auto before = open_count();
+  for (int i = 0; i < 20; ++i) {
+    AudioFile file;
+    ReadAudioFile(folder / "a.flac", file);
+    ReadAudioFile(folder / "b.flac", file);
+  }
+  EXPECT_EQ(open_count(), before);
+}
+
+}  // namespace
+}  // namespace dubsort::testing
+
+#endif  // DUBSORT_TEST_AUDIO
