@@ -7,17 +7,26 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
-#include <optional>
 #include <string_view>
+#include <vector>
 
 #ifdef __linux__
 #include <linux/cdrom.h>
 #endif
 
 #include "acquire/cd_track_records.h"
+#include "acquire/disc_layout.h"
+#include "acquire/disc_table_reader.h"
 #include "acquire/host_errors.h"
+#include "acquire/nrg_check.h"
 #include "console/ascii.h"
 
 namespace dubsort {
@@ -31,13 +40,6 @@ struct CdioCloser {
   void operator()(CdIo_t* cdio) const { cdio_destroy(cdio); }
 };
 using CdioHandle = std::unique_ptr<CdIo_t, CdioCloser>;
-
-driver_id_t ImageDriver(std::string_view path) {
-  if (EndsWithIgnoringCase(path, ".cue")) return DRIVER_BINCUE;
-  if (EndsWithIgnoringCase(path, ".toc")) return DRIVER_CDRDAO;
-  if (EndsWithIgnoringCase(path, ".nrg")) return DRIVER_NRG;
-  return DRIVER_UNKNOWN;
-}
 
 // Asks the drive itself whether it holds a disc before libcdio opens it:
 // libcdio only says that it failed, not why, and the user needs to hear
@@ -59,71 +61,186 @@ int ProbeDrive(const std::string& device) {
   return code;
 }
 
+// Titles and performers from the disc's CD-Text, where it has them; a track
+// without a performer of its own has the album's.
+void ReadCdText(CdIo_t* cdio, DiscTable& disc) {
+  const cdtext_t* text = cdio_get_cdtext(cdio);
+  if (!text) return;
+  const char* album_performer = cdtext_get_const(text, CDTEXT_FIELD_PERFORMER, 0);
+  for (DiscTrack& track : disc.tracks) {
+    const auto number = static_cast<track_t>(track.number);
+    const char* title = cdtext_get_const(text, CDTEXT_FIELD_TITLE, number);
+    const char* performer = cdtext_get_const(text, CDTEXT_FIELD_PERFORMER, number);
+    if (!performer) performer = album_performer;
+    if (title) track.details.title = title;
+    if (performer) track.details.artist = performer;
+  }
+}
+
+// The starts, kinds and sessions of the tracks; FinishDiscTable gives the
+// lengths, so that the last audio track of a first session ends at that
+// session's lead-out rather than at the next session's data track.
 int ReadTable(CdIo_t* cdio, DiscTable& disc) {
   const track_t first = cdio_get_first_track_num(cdio);
   const track_t count = cdio_get_num_tracks(cdio);
   if (first == CDIO_INVALID_TRACK || count == CDIO_INVALID_TRACK || count == 0) return kDeviceFault;
+  lsn_t last_session = 0;
+  if (cdio_get_last_session(cdio, &last_session) != DRIVER_OP_SUCCESS) last_session = 0;
   DiscTable table;
   for (int number = first; number < first + count; ++number) {
     const auto track = static_cast<track_t>(number);
     const lsn_t start = cdio_get_track_lsn(cdio, track);
     if (start == CDIO_INVALID_LSN) return kDeviceFault;
     if (number > 99) continue;  // no file name for it
-    table.tracks.push_back({number, cdio_get_track_format(cdio, track) == TRACK_FORMAT_AUDIO, start,
-                            static_cast<std::int32_t>(cdio_get_track_sec_count(cdio, track))});
+    const int session = last_session > 0 && start >= last_session ? 2 : 1;
+    table.tracks.push_back({number, cdio_get_track_format(cdio, track) == TRACK_FORMAT_AUDIO, start, 0, session});
   }
   table.lead_out = cdio_get_track_lsn(cdio, CDIO_CDROM_LEADOUT_TRACK);
   if (table.lead_out == CDIO_INVALID_LSN) return kDeviceFault;
+  // A table that cannot be right is never shown.
+  if (FinishDiscTable(table) != 0) return kUnknownMedium;
   disc = std::move(table);
   return 0;
+}
+
+// In a child process the library's assertions end the child, which refuses
+// the image, instead of going on into undefined behaviour.
+void ExitOnAssertion(cdio_log_level_t level, const char*) {
+  if (level == CDIO_LOG_ASSERT) _exit(kUnknownMedium);
+}
+
+// In this process (the fuzz target's) an assertion is a finding.
+void AbortOnAssertion(cdio_log_level_t level, const char*) {
+  if (level == CDIO_LOG_ASSERT) std::abort();
+}
+
+int OpenNrg(const std::string& path, DiscTable& disc) {
+  const CdioHandle cdio(cdio_open(path.c_str(), DRIVER_NRG));
+  if (!cdio) return kUnknownMedium;
+  return ReadTable(cdio.get(), disc) != 0 ? kUnknownMedium : 0;
+}
+
+// The table in a pipe: the track count and the lead-out, then each track's
+// number, kind, start, length and session, as 32-bit words.
+std::vector<std::int32_t> TableWords(const DiscTable& disc) {
+  std::vector<std::int32_t> words{static_cast<std::int32_t>(disc.tracks.size()), disc.lead_out};
+  for (const DiscTrack& track : disc.tracks) {
+    words.insert(words.end(), {track.number, track.audio ? 1 : 0, track.start, track.length, track.session});
+  }
+  return words;
+}
+
+int TableFromWords(const std::string& bytes, DiscTable& disc) {
+  constexpr std::size_t kWord = sizeof(std::int32_t);
+  if (bytes.size() < 2 * kWord || bytes.size() % kWord != 0) return kUnknownMedium;
+  std::vector<std::int32_t> words(bytes.size() / kWord);
+  std::memcpy(words.data(), bytes.data(), bytes.size());
+  if (words[0] < 1 || words[0] > 99 || words.size() != 2 + 5 * static_cast<std::size_t>(words[0])) {
+    return kUnknownMedium;
+  }
+  DiscTable table;
+  table.lead_out = words[1];
+  for (std::size_t i = 2; i < words.size(); i += 5) {
+    table.tracks.push_back({words[i], words[i + 1] != 0, words[i + 2], words[i + 3], words[i + 4]});
+  }
+  disc = std::move(table);
+  return 0;
+}
+
+// Opens the image in a child process that sends the table back, so that
+// neither an assertion in the library nor a crash reaches this process.
+int OpenNrgInChild(const std::string& path, DiscTable& disc) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return kUnknownMedium;
+  const UniqueFd reading(ends[0]);
+  const pid_t child = fork();
+  if (child < 0) {
+    close(ends[1]);
+    return kUnknownMedium;
+  }
+  if (child == 0) {
+    close(ends[0]);
+    cdio_log_set_handler(ExitOnAssertion);
+    DiscTable table;
+    if (OpenNrg(path, table) != 0) _exit(kUnknownMedium);
+    const std::vector<std::int32_t> words = TableWords(table);
+    const char* at = reinterpret_cast<const char*>(words.data());
+    std::size_t left = words.size() * sizeof(std::int32_t);
+    while (left > 0) {
+      const ssize_t n = write(ends[1], at, left);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) _exit(kUnknownMedium);
+      at += n;
+      left -= static_cast<std::size_t>(n);
+    }
+    _exit(0);
+  }
+  close(ends[1]);
+  std::string bytes;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(reading.get(), buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return kUnknownMedium;
+  return TableFromWords(bytes, disc);
+}
+
+// The structure check of a Nero image, from its size and its end.
+int CheckNrgFile(const std::string& path) {
+  const UniqueFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd.get() < 0) return kUnknownMedium;
+  struct stat info {};
+  if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return kUnknownMedium;
+  const auto size = static_cast<std::int64_t>(info.st_size);
+  std::string tail(static_cast<std::size_t>(std::min<std::int64_t>(size, kNrgTailBytes)), '\0');
+  const ssize_t got = pread(fd.get(), tail.data(), tail.size(), size - static_cast<std::int64_t>(tail.size()));
+  if (got != static_cast<ssize_t>(tail.size())) return kUnknownMedium;
+  return CheckNrgStructure(size, tail);
 }
 
 // Reads the table of contents through libcdio. Returns 0 or the failure
 // number (see OpenDisc).
 int ReadDiscTable(const std::string& place, DiscSource source, DiscTable& disc) {
   cdio_log_set_handler(IgnoreLog);
-  CdioHandle cdio;
-  if (source == DiscSource::kDevice) {
-    if (const int code = ProbeDrive(place)) return code;
-    cdio.reset(cdio_open(place.c_str(), DRIVER_DEVICE));
-    if (!cdio) return kDeviceFault;
-  } else {
-    const driver_id_t driver = ImageDriver(place);
-    if (driver == DRIVER_UNKNOWN) return kUnknownMedium;
-    // A .cue whose .bin is missing or unreadable fails here as well.
-    cdio.reset(cdio_open(place.c_str(), driver));
-    if (!cdio) return kUnknownMedium;
+  if (source == DiscSource::kImage) {
+    // The other image kinds have readers of their own.
+    if (!EndsWithIgnoringCase(place, ".nrg")) return kUnknownMedium;
+    return ReadNrgTable(place, disc);
   }
-  const int code = ReadTable(cdio.get(), disc);
-  return code != 0 && source == DiscSource::kImage ? kUnknownMedium : code;
+  if (const int code = ProbeDrive(place)) return code;
+  const CdioHandle cdio(cdio_open(place.c_str(), DRIVER_DEVICE));
+  if (!cdio) return kDeviceFault;
+  if (const int code = ReadTable(cdio.get(), disc)) return code;
+  ReadCdText(cdio.get(), disc);
+  return 0;
 }
 
-class DiscReader : public PlaceReader {
- public:
-  explicit DiscReader(DiscTable disc) : disc_(std::move(disc)) {}
-
-  int ReadFile(const std::string& name, std::size_t count, std::string& bytes) override {
-    const std::optional<std::string> file = DiscTrackFile(disc_, name);
-    if (!file) return kFileAccess;
-    bytes = file->substr(0, count);
-    return 0;
-  }
-
-  // The table is read once, as the CD file system read it when the disc
-  // went in; every track file after that comes from it.
-  bool LooksAgainForEachReading() const override { return false; }
-
- private:
-  DiscTable disc_;
-};
-
 }  // namespace
+
+int ReadNrgTable(const std::string& path, DiscTable& disc) {
+  if (const int code = CheckNrgFile(path)) return code;
+  return OpenNrgInChild(path, disc);
+}
+
+int ReadNrgTableHere(const std::string& path, DiscTable& disc) {
+  if (const int code = CheckNrgFile(path)) return code;
+  cdio_log_set_handler(AbortOnAssertion);
+  const int code = OpenNrg(path, disc);
+  cdio_log_set_handler(IgnoreLog);
+  return code;
+}
 
 std::unique_ptr<PlaceReader> OpenDisc(const std::string& place, DiscSource source, int& code) {
   DiscTable disc;
   code = ReadDiscTable(place, source, disc);
   if (code != 0) return nullptr;
-  return std::make_unique<DiscReader>(std::move(disc));
+  return OpenDiscTable(std::move(disc));
 }
 
 std::string DefaultCdDrive() {

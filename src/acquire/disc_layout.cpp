@@ -2,8 +2,6 @@
 
 #include <cstddef>
 
-#include "console/ascii.h"
-
 namespace dubsort {
 namespace {
 
@@ -41,14 +39,6 @@ int MeasureImageFile(const FileMeasure& measure, const std::string& name, FileKi
   if (code == kFileAccess || (code == 0 && measured < 0)) return kUnknownMedium;
   if (code == 0) size = measured;
   return code;
-}
-
-bool IsAudioFileName(std::string_view name) {
-  for (const char* extension : {".wav", ".wave", ".flac", ".mp3", ".ogg", ".oga", ".opus", ".aif", ".aiff", ".aifc",
-                                ".wv", ".ape", ".m4a", ".wma"}) {
-    if (EndsWithIgnoringCase(name, extension)) return true;
-  }
-  return false;
 }
 
 std::int64_t AudioFrames(std::int64_t samples, std::int64_t rate) {

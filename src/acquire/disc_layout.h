@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <functional>
 #include <string>
-#include <string_view>
 
 #include "acquire/cd_track_records.h"
 
@@ -33,10 +32,6 @@ using FileMeasure = std::function<int(const std::string& name, FileKind kind, st
 // read leaves the image unreadable: 72, not the 75 that would end the disc
 // quietly. Other codes (an I/O error, a lock) stand.
 int MeasureImageFile(const FileMeasure& measure, const std::string& name, FileKind kind, std::int64_t& size);
-
-// Whether `name` ends as the name of an audio file that has a header for a
-// decoder to read (.wav, .flac, .mp3, ...), rather than raw samples.
-bool IsAudioFileName(std::string_view name);
 
 // The CD frames a burned disc gives `samples` at `rate` per second: a part
 // of a frame at the end is padded to a whole one. 0 for a rate of 0 or less.

@@ -281,6 +281,15 @@ bool IsTrackStatementStart(const Token& token) {
   return token.kind == Token::Kind::kWord && !EqualIgnoringCase(token.text, "TRACK");
 }
 
+// cdrdao reads a WAV file's header (newer versions decode MP3, Ogg and FLAC
+// too); every other FILE holds raw samples.
+bool DecodedByCdrdao(std::string_view name) {
+  for (const char* extension : {".wav", ".wave", ".mp3", ".ogg", ".flac"}) {
+    if (EndsWithIgnoringCase(name, extension)) return true;
+  }
+  return false;
+}
+
 // What a burned disc lays out for one item, in samples, and the file
 // lengths it needs.
 int ItemLength(const TocSheet::Track& track, const TocSheet::Item& item, const FileMeasure& measure,
@@ -291,7 +300,7 @@ int ItemLength(const TocSheet::Track& track, const TocSheet::Item& item, const F
     return 0;
   }
   std::int64_t file_samples = 0;
-  const bool decoded = item.kind == Kind::kAudioFile && IsAudioFileName(item.name);
+  const bool decoded = item.kind == Kind::kAudioFile && DecodedByCdrdao(item.name);
   std::int64_t size = 0;
   if (const int code = MeasureImageFile(measure, item.name, decoded ? FileKind::kAudio : FileKind::kBinary, size)) {
     return code;

@@ -97,14 +97,5 @@ TEST(AudioFrames, PadsAPartOfAFrameAtTheEndToAWholeOne) {
   EXPECT_EQ(AudioFrames(100, 0), 0);
 }
 
-TEST(IsAudioFileName, KnowsTheDecodedKindsInAnyCase) {
-  for (const char* name : {"a.wav", "A.WAV", "x.flac", "x.mp3", "x.ogg", "x.aiff", "x.wv", "x.ape", "x.m4a"}) {
-    EXPECT_TRUE(IsAudioFileName(name)) << name;
-  }
-  for (const char* name : {"a.bin", "a.img", "a.raw", "a.cdr", "wav", "a.wav.bin", ""}) {
-    EXPECT_FALSE(IsAudioFileName(name)) << name;
-  }
-}
-
 }  // namespace
 }  // namespace dubsort::testing
