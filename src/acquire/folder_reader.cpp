@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "acquire/host_errors.h"
+#include "acquire/image_reader.h"
 #include "console/ascii.h"
 
 namespace dubsort {
@@ -104,13 +105,15 @@ bool IsAudioEntry(int folder, const dirent& item) {
   return fstatat(folder, item.d_name, &info, 0) != 0 || !S_ISDIR(info.st_mode);
 }
 
-// Lists the folder once: whether it holds track files, and its audio files.
-int Survey(DIR* dir, bool& track_files, std::vector<std::string>& audio) {
+// Lists the folder once: whether it holds track files, its audio files and
+// its cue sheets.
+int Survey(DIR* dir, bool& track_files, std::vector<std::string>& audio, std::vector<std::string>& cue_sheets) {
   track_files = false;
   audio.clear();
   errno = 0;
   while (const dirent* item = readdir(dir)) {
     if (IsTrackFileName(item->d_name)) track_files = true;
+    if (item->d_name[0] != '.' && EndsWithIgnoringCase(item->d_name, ".cue")) cue_sheets.emplace_back(item->d_name);
     if (IsAudioEntry(dirfd(dir), *item)) audio.emplace_back(item->d_name);
     errno = 0;
   }
@@ -187,10 +190,15 @@ std::unique_ptr<PlaceReader> OpenFolder(const std::string& path, int& code) {
   DirHandle dir;
   if ((code = OpenFolderHandle(path, dir)) != 0) return nullptr;
   bool track_files = false;
-  std::vector<std::string> audio;
-  if ((code = Survey(dir.get(), track_files, audio)) != 0) return nullptr;
+  std::vector<std::string> audio, cue_sheets;
+  if ((code = Survey(dir.get(), track_files, audio, cue_sheets)) != 0) return nullptr;
   // A CD's root folder is read as it always was, whatever else it holds.
   if (track_files) audio.clear();
+  // The one cue sheet of a rip gives the disc's true table of contents;
+  // several, or one that cannot be read, leave the audio files as they are.
+  if (!track_files && cue_sheets.size() == 1) {
+    if (auto sheet = OpenFolderCueSheet(path, cue_sheets.front())) return sheet;
+  }
   return std::make_unique<FolderReader>(path, std::move(audio));
 }
 

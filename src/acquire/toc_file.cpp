@@ -88,8 +88,11 @@ class Tokens {
       }
       next_.text += c;
     }
-    if (at_ >= text_.size()) failed_ = true;  // unclosed
-    ++at_;
+    if (at_ >= text_.size()) {
+      failed_ = true;  // unclosed
+    } else {
+      ++at_;  // the closing quote
+    }
   }
 
   std::string_view text_;
