@@ -160,6 +160,10 @@ int OpenNrgInChild(const std::string& path, DiscTable& disc) {
   }
   if (child == 0) {
     close(ends[0]);
+    // What the C library says when the library's heap breaks (a double
+    // free) must not reach the terminal either.
+    const int nothing = open("/dev/null", O_RDWR | O_CLOEXEC);
+    if (nothing < 0 || dup2(nothing, STDOUT_FILENO) < 0 || dup2(nothing, STDERR_FILENO) < 0) _exit(kUnknownMedium);
     cdio_log_set_handler(ExitOnAssertion);
     DiscTable table;
     if (OpenNrg(path, table) != 0) _exit(kUnknownMedium);
