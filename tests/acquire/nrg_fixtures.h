@@ -39,7 +39,9 @@ inline std::string DaoxData(int tracks) {
   std::string data = std::string(4, '\0') + std::string(13, '0') + std::string(3, '\0') +
                      std::string{'\1', static_cast<char>(tracks)};
   for (int i = 0; i < tracks; ++i) {
-    data += std::string(10, '\0') + BigEndian(2352, 4) + std::string{'\0', '\0', '\7', '\0'} + std::string(24, '\0');
+    // ISRC, sector size, mode (7: audio), three unknown bytes, then index 0,
+    // index 1 and the end as 64-bit offsets.
+    data += std::string(12, '\0') + BigEndian(2352, 2) + std::string{'\7', '\0', '\0', '\0'} + std::string(24, '\0');
   }
   return data;
 }
