@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -159,6 +160,9 @@ int OpenNrgInChild(const std::string& path, DiscTable& disc) {
     return kUnknownMedium;
   }
   if (child == 0) {
+    // The front end's handlers would give the terminal back on the child's
+    // crash, under the running program's feet: the child dies plainly.
+    for (int signal = 1; signal < NSIG; ++signal) std::signal(signal, SIG_DFL);
     close(ends[0]);
     // What the C library says when the library's heap breaks (a double
     // free) must not reach the terminal either.
