@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 
+#include "acquire/host_errors.h"
 #include "console/ascii.h"
 #include "program/failures.h"
 
@@ -83,20 +84,6 @@ bool Available(Decoder decoder) {
   }
   return false;
 }
-
-class UniqueFd {
- public:
-  explicit UniqueFd(int fd) : fd_(fd) {}
-  ~UniqueFd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  UniqueFd(const UniqueFd&) = delete;
-  UniqueFd& operator=(const UniqueFd&) = delete;
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // Rates beyond any audio format's keep the arithmetic below in range.
 constexpr std::int64_t kHighestRate = std::int64_t{1} << 32;
@@ -185,7 +172,9 @@ bool ReadWithTaglib(int fd, std::string_view name, bool want_length, AudioFile& 
   }
   if (!want_length) return true;
   const TagLib::AudioProperties* properties = audio->audioProperties();
-  if (!properties || properties->lengthInMilliseconds() < 0) return false;
+  // TagLib takes a file without the header it looks for for one without
+  // properties; only a real stream has a sample rate.
+  if (!properties || properties->sampleRate() <= 0 || properties->lengthInMilliseconds() < 0) return false;
   file.samples = properties->lengthInMilliseconds();
   file.rate = 1000;
   return true;

@@ -7,7 +7,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <fstream>
+#include <thread>
 #include <filesystem>
 #include <future>
 #include <string>
@@ -124,9 +127,14 @@ TEST(ReadAudioFile, RefusesWhatIsNotAudio) {
   WriteFile(folder / "empty.mp3", "");
   WriteFile(folder / "zeros.wav", std::string(4096, '\0'));
   WriteFile(folder / "junk.m4a", std::string(300, 'x'));
-  for (const char* name : {"text.flac", "empty.mp3", "zeros.wav", "junk.m4a"}) {
+  WriteFile(folder / "junk.wv", "wvpk" + std::string(100, '\xff'));
+  WriteFile(folder / "junk.ape", std::string(100, '\x01'));
+  WriteFile(folder / "junk.wma", std::string(100, '\x30'));
+  for (const char* name : {"text.flac", "empty.mp3", "zeros.wav", "junk.m4a", "junk.wv", "junk.ape", "junk.wma"}) {
     AudioFile file;
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(ReadAudioFile(folder / name, file), 72) << name;
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << name;
   }
 }
 
@@ -162,6 +170,35 @@ TEST(ReadAudioFile, MissingFolderAndSpecialFilesAre75AtOnce) {
     ASSERT_EQ(result.wait_for(std::chrono::seconds(5)), std::future_status::ready) << path;
     EXPECT_EQ(result.get(), 75) << path;
   }
+}
+
+// The header says one length; what is appended meanwhile changes nothing
+// but may make a decoder give up: a length or 72, never a hang.
+TEST(ReadAudioFile, AFileThatGrowsWhileReadGivesALengthOr72) {
+  TempFolder folder;
+  ASSERT_TRUE(WriteSound(folder / "growing.flac", kFlac, 44100, 44100));
+  ASSERT_TRUE(WriteSound(folder / "growing.wav", kWav, 44100, 44100));
+  std::atomic<bool> done = false;
+  std::thread writer([&] {
+    std::ofstream flac(folder / "growing.flac", std::ios::binary | std::ios::app);
+    std::ofstream wav(folder / "growing.wav", std::ios::binary | std::ios::app);
+    while (!done) {
+      flac << std::string(4096, '\x5a') << std::flush;
+      wav << std::string(4096, '\x5a') << std::flush;
+    }
+  });
+  for (int i = 0; i < 50; ++i) {
+    for (const char* name : {"growing.flac", "growing.wav"}) {
+      AudioFile file;
+      const int code = ReadAudioFile(folder / name, file);
+      EXPECT_TRUE(code == 0 || code == 72) << name << " gave " << code;
+      if (code == 0) {
+        EXPECT_EQ(file.rate, 44100) << name;
+      }
+    }
+  }
+  done = true;
+  writer.join();
 }
 
 TEST(ReadAudioFile, UnreadableFileIs75) {

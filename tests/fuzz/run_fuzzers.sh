@@ -7,7 +7,7 @@
 # did it is kept in build-fuzz/artifacts/ and can be replayed with
 #   build-fuzz/tests/fuzz/fuzz_<name> build-fuzz/artifacts/<name>-crash-...
 #
-# Usage: tests/fuzz/run_fuzzers.sh [SECONDS] [NAME...]   (NAME: numbers, keys, ...)
+# Usage: tests/fuzz/run_fuzzers.sh [SECONDS] [NAME...]   (NAME: numbers, keys, playlist, ...)
 # FUZZ_FLAGS adds libFuzzer flags (FUZZ_FLAGS=-runs=10000000 counts runs
 # instead), FUZZ_PARALLEL runs that many targets at once, FUZZ_BUILD picks
 # another build folder.

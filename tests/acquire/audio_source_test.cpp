@@ -1,0 +1,307 @@
+// Folders of audio files and playlists as drives: which files are tracks,
+// in which order, with which lengths, titles and codes.
+#include <gtest/gtest.h>
+
+#if DUBSORT_TEST_AUDIO
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "acquire/folder_reader.h"
+#include "acquire/host_track_files.h"
+#include "audio_fixtures.h"
+#include "host_fixtures.h"
+#include "support/test_program.h"
+
+namespace dubsort::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Length {
+  int minutes, seconds, hundredths;
+  bool operator==(const Length&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Length& l) {
+  return out << l.minutes << ":" << l.seconds << "." << l.hundredths;
+}
+
+std::vector<Length> Lengths(HostRun& run) {
+  std::vector<Length> lengths;
+  for (int n = 1; n <= run.state().TrackCount; ++n) {
+    lengths.push_back({run.state().TrackMinutes[n], run.state().TrackSeconds[n], run.state().TrackHundredths[n]});
+  }
+  return lengths;
+}
+
+std::vector<std::string> Titles(HostRun& run) {
+  std::vector<std::string> titles;
+  for (int n = 1; n <= run.state().TrackCount; ++n) titles.push_back(run.program.track_details[n].title);
+  return titles;
+}
+
+// ---- Natural order ----
+
+TEST(NaturalLess, NumbersAsNumbersLettersInEitherCase) {
+  const std::vector<std::string> sorted = {
+      "1 intro.flac", "2 x.flac", "02 y.flac", "10 x.flac", "Abc.flac", "abd.flac",
+      "track2.flac",  "Track10.flac", "track10b.flac", "z.flac",
+  };
+  for (std::size_t i = 0; i + 1 < sorted.size(); ++i) {
+    EXPECT_TRUE(NaturalLess(sorted[i], sorted[i + 1])) << sorted[i] << " < " << sorted[i + 1];
+    EXPECT_FALSE(NaturalLess(sorted[i + 1], sorted[i])) << sorted[i + 1] << " < " << sorted[i];
+  }
+  // Names that differ only in case or in leading zeros still have one order.
+  EXPECT_NE(NaturalLess("a.flac", "A.flac"), NaturalLess("A.flac", "a.flac"));
+  EXPECT_NE(NaturalLess("01.flac", "1.flac"), NaturalLess("1.flac", "01.flac"));
+  EXPECT_FALSE(NaturalLess("a.flac", "a.flac"));
+  // Digit runs longer than any integer.
+  EXPECT_TRUE(NaturalLess("99999999999999999999999 a", "100000000000000000000000 a"));
+}
+
+// ---- Folders of audio files ----
+
+TEST(AudioFolder, TracksInNaturalOrderWithTheirExactLengths) {
+  TempFolder folder;
+  ASSERT_TRUE(WriteSound(folder / "10 ten.flac", kFlac, 48000, 240));      // 0.5 hundredths: 0:00.00
+  ASSERT_TRUE(WriteSound(folder / "2 two.flac", kFlac, 48000, 720));       // 1.5 hundredths: 0:00.02
+  ASSERT_TRUE(WriteSound(folder / "1 one.wav", kWav, 44100, 441));         // 0:00.01
+  ASSERT_TRUE(WriteSound(folder / "3 THREE.OGG", kOgg, 44100, 44100 * 2 + 22050));  // 0:02.50
+  ASSERT_TRUE(WriteSound(folder / "4 four.wav", kWav, 1000, 1000 * 125 + 5));        // 12500.5: 2:05.00
+  HostRun run(MapDrive('D', folder.path()));
+  EXPECT_EQ(run.Read(), 75);  // after the last file, as after a disc's last track
+  EXPECT_EQ(Lengths(run), (std::vector<Length>{{0, 0, 1}, {0, 0, 2}, {0, 2, 50}, {2, 5, 0}, {0, 0, 0}}));
+  EXPECT_EQ(Titles(run), (std::vector<std::string>{"1 one", "2 two", "3 THREE", "4 four", "10 ten"}));
+  EXPECT_EQ(run.program.track_details[1].path, "1 one.wav");
+  EXPECT_EQ(ScreenText(run.console.screen()), "Accessing CD-ROM...");
+}
+
+TEST(AudioFolder, WhatIsNotAnAudioFileIsPassedOver) {
+  TempFolder folder;
+  ASSERT_TRUE(WriteSound(folder / "01.flac", kFlac, 44100, 44100));
+  ASSERT_TRUE(WriteSound(folder / "02.flac", kFlac, 44100, 88200));
+  ASSERT_TRUE(WriteSound(folder / ".hidden.flac", kFlac, 44100, 441));
+  for (const char* name : {"cover.jpg", "rip.log", "disc.cue", "list.m3u", "info.nfo", "flac", "TRACK.CDA"}) {
+    WriteFile(folder / name, "not audio");
+  }
+  fs::create_directory(folder / "00 extras.flac");
+  fs::create_directory(folder / "00 sub");
+  ASSERT_TRUE(WriteSound(folder / "00 sub/00.flac", kFlac, 44100, 441));  // folders are not entered
+  HostRun run(MapDrive('D', folder.path()));
+  EXPECT_EQ(run.Read(), 75);
+  EXPECT_EQ(Lengths(run), (std::vector<Length>{{0, 1, 0}, {0, 2, 0}}));
+}
+
+// One that no decoder reads ends the disc there, as a damaged track would.
+TEST(AudioFolder, AFileThatIsNotAudioEndsTheDiscWith72) {
+  TempFolder folder;
+  ASSERT_TRUE(WriteSound(folder / "1.flac", kFlac, 44100, 44100));
+  WriteFile(folder / "2.flac", "this is text");
+  ASSERT_TRUE(WriteSound(folder / "3.flac", kFlac, 44100, 44100));
+  HostRun run(MapDrive('D', folder.path()));
+  EXPECT_EQ(run.Read(), 72);
+  EXPECT_EQ(run.state().TrackCount, 1);
+  EXPECT_EQ(run.state().ReadFailureCode, 72);
+}
+
+TEST(AudioFolder, AZeroLengthWavIsATrackLikeAnyOther) {
+  TempFolder folder;
+  ASSERT_TRUE(WriteSound(folder / "a.wav", kWav, 44100, 0));
+  ASSERT_TRUE(WriteSound(folder / "b.wav", kWav, 44100, 441));
+  HostRun run(MapDrive('D', folder.path()));
+  EXPECT_EQ(run.Read(), 75);
+  EXPECT_EQ(Lengths(run), (std::vector<Length>{{0, 0, 0}, {0, 0, 1}}));
+}
+
+TEST(AudioFolder, AFifoNamedLikeAudioEndsTheDiscAtOnce) {
+  TempFolder folder;
+  ASSERT_TRUE(WriteSound(folder / "1.flac", kFlac, 44100, 441));
+  ASSERT_EQ(mkfifo((folder / "2.flac").c_str(), 0600), 0);
+  HostRun run(MapDrive('D', folder.path()));
+  auto reading = std::async(std::launch::async, [&] { return run.Read(); });
+  ASSERT_EQ(reading.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_EQ(reading.get(), 75);
+  EXPECT_EQ(run.state().TrackCount, 1);
+}
+
+// Names are bytes: one that is no UTF-8 names its file all the same.
+TEST(AudioFolder, NamesThatAreNoUtf8AreReadAsTheyStand) {
+  TempFolder folder;
+  ASSERT_TRUE(WriteSound(folder / "1 \xff\xfe.flac", kFlac, 44100, 441));
+  ASSERT_TRUE(WriteSound(folder / "2 \xc3(.wav", kWav, 44100, 882));
+  HostRun run(MapDrive('D', folder.path()));
+  EXPECT_EQ(run.Read(), 75);
+  EXPECT_EQ(Lengths(run), (std::vector<Length>{{0, 0, 1}, {0, 0, 2}}));
+  EXPECT_EQ(Titles(run), (std::vector<std::string>{"1 \xff\xfe", "2 \xc3("}));
+}
+
+// Tags name the track; without them, the file's name does.
+TEST(AudioFolder, TitlesComeFromTheTagsOrTheName) {
+  TempFolder folder;
+  ASSERT_TRUE(WriteSound(folder / "1 x.flac", kFlac, 44100, 441, "Tagged Title", "Tagged Artist"));
+  ASSERT_TRUE(WriteSound(folder / "2 y.flac", kFlac, 44100, 441));
+  HostRun run(MapDrive('D', folder.path()));
+  EXPECT_EQ(run.Read(), 75);
+  EXPECT_EQ(Titles(run), (std::vector<std::string>{"Tagged Title", "2 y"}));
+  EXPECT_EQ(run.program.track_details[1].artist, "Tagged Artist");
+  EXPECT_EQ(run.program.track_details[2].artist, "");
+}
+
+// A CD's root folder is read as it always was, whatever else lies in it.
+TEST(AudioFolder, AFolderWithTrackFilesIsReadAsACd) {
+  TempFolder folder;
+  WriteFile(folder / "TRACK01.CDA", TrackBytes(3, 45, 74));
+  ASSERT_TRUE(WriteSound(folder / "bonus.flac", kFlac, 44100, 441));
+  HostRun run(MapDrive('D', folder.path()));
+  EXPECT_EQ(run.Read(), 75);
+  EXPECT_EQ(Lengths(run), (std::vector<Length>{{3, 45, 99}}));
+  EXPECT_EQ(Titles(run), (std::vector<std::string>{""}));
+}
+
+TEST(AudioFolder, StopsAt99Tracks) {
+  TempFolder folder;
+  for (int n = 1; n <= 101; ++n) ASSERT_TRUE(WriteSound(folder / (std::to_string(n) + ".wav"), kWav, 100, n));
+  HostRun run(MapDrive('D', folder.path()));
+  EXPECT_EQ(run.Read(), std::nullopt);
+  EXPECT_EQ(run.state().TrackCount, 99);
+  EXPECT_EQ(run.state().TrackHundredths[99], 99);
+}
+
+// ---- Playlists ----
+
+class Playlist : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(WriteSound(folder / "a.flac", kFlac, 8000, 8000 * 65 + 120, "A Title", "A Artist"));  // 1:05.02
+    ASSERT_TRUE(WriteSound(folder / "b.wav", kWav, 44100, 441));                                       // 0:00.01
+    fs::create_directory(folder / "sub");
+    ASSERT_TRUE(WriteSound(folder / "sub/c.flac", kFlac, 44100, 44100 * 2));  // 0:02.00
+  }
+
+  // Reads the playlist `text` written as `name` in the folder.
+  HostRun& Read(const std::string& name, const std::string& text, std::optional<int> expected) {
+    WriteFile(folder / name, text);
+    run = std::make_unique<HostRun>(MapDrive('D', folder / name));
+    EXPECT_EQ(run->Read(), expected);
+    return *run;
+  }
+
+  TempFolder folder;
+  std::unique_ptr<HostRun> run;
+};
+
+TEST_F(Playlist, M3uEntriesInPlaylistOrder) {
+  HostRun& run = Read("list.m3u", "#EXTM3U\nsub/c.flac\n\n# a comment\nb.wav\n" + (folder / "a.flac") + "\n", 75);
+  EXPECT_EQ(Lengths(run), (std::vector<Length>{{0, 2, 0}, {0, 0, 1}, {1, 5, 2}}));
+  EXPECT_EQ(Titles(run), (std::vector<std::string>{"c", "b", "A Title"}));
+  EXPECT_EQ(run.program.track_details[1].path, "sub/c.flac");
+}
+
+// The same list in every form a playlist may take gives the same tracks.
+TEST_F(Playlist, LineEndsByteOrderMarkAndPls) {
+  const std::vector<Length> expected = {{0, 0, 1}, {0, 2, 0}};
+  EXPECT_EQ(Lengths(Read("crlf.m3u8", "#EXTM3U\r\n#EXTINF:1,B\r\nb.wav\r\nsub/c.flac\r\n", 75)), expected);
+  EXPECT_EQ(Lengths(Read("bom.m3u8", "\xEF\xBB\xBF" "b.wav\nsub/c.flac", 75)), expected);
+  EXPECT_EQ(Lengths(Read("list.pls", "[playlist]\r\nFile2=sub/c.flac\r\nFile1=b.wav\r\nTitle1=B\r\nLength1=9\r\n"
+                                     "NumberOfEntries=2\r\nVersion=2\r\n", 75)),
+            expected);
+}
+
+// The file's length wins; the playlist's stands in where the file is gone.
+TEST_F(Playlist, AMissingEntryWithALengthKeepsItsPlace) {
+  HostRun& run = Read("list.m3u",
+                      "#EXTM3U\n#EXTINF:999,Ignored - Because The File Is There\nb.wav\n"
+                      "#EXTINF:215.125,The Band - Gone Song\ngone.flac\n"
+                      "#EXTINF:61,Radio\nhttp://example.invalid/stream.mp3\n"
+                      "sub/c.flac\n",
+                      75);
+  EXPECT_EQ(Lengths(run), (std::vector<Length>{{0, 0, 1}, {3, 35, 12}, {1, 1, 0}, {0, 2, 0}}));
+  EXPECT_EQ(Titles(run), (std::vector<std::string>{"Because The File Is There", "Gone Song", "Radio", "c"}));
+  EXPECT_EQ(run.program.track_details[2].artist, "The Band");
+  EXPECT_EQ(run.program.track_details[3].path, "http://example.invalid/stream.mp3");
+}
+
+TEST_F(Playlist, AMissingEntryWithoutALengthEndsTheDisc) {
+  HostRun& run = Read("list.m3u", "b.wav\n#EXTINF:-1,Unknown\ngone.flac\nsub/c.flac\n", 75);
+  EXPECT_EQ(Lengths(run), (std::vector<Length>{{0, 0, 1}}));
+  EXPECT_EQ(run.state().ReadFailureCode, 75);
+}
+
+// The entry's own tags win over the playlist's title.
+TEST_F(Playlist, TheFilesTagsWinOverThePlaylistsTitle) {
+  HostRun& run = Read("list.m3u", "#EXTINF:65,Other Artist - Other Title\na.flac\n#EXTINF:1,Only A Title\nb.wav\n", 75);
+  EXPECT_EQ(Titles(run), (std::vector<std::string>{"A Title", "Only A Title"}));
+  EXPECT_EQ(run.program.track_details[1].artist, "A Artist");
+  EXPECT_EQ(run.program.track_details[2].artist, "");
+}
+
+TEST_F(Playlist, EntriesThatAreNoAudio) {
+  struct Case {
+    const char* what;
+    std::string text;
+    int code;
+  };
+  const Case cases[] = {
+      {"itself", "b.wav\nlist.m3u\n", 72},
+      {"a text file", "b.wav\nnotes.txt\n", 72},
+      {"a folder", "b.wav\nsub\n", 75},
+      {"a folder named like audio", "b.wav\nsub/\n", 75},
+      {"a file with an audio name that is not audio", "b.wav\nfake.mp3\n", 72},
+      {"a URL without a length", "b.wav\nhttps://example.invalid/a.flac\n", 75},
+      {"a path with a NUL", std::string("b.wav\nb.wav\0x.flac\n", 19), 75},
+      {"a path with invalid UTF-8", "b.wav\n\xff\xfe.flac\n", 75},
+      {"a line of a megabyte", "b.wav\n" + std::string(1 << 20, 'x') + ".flac\n", 75},
+  };
+  WriteFile(folder / "notes.txt", "notes");
+  WriteFile(folder / "fake.mp3", std::string(2000, '\x55'));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HostRun& run = Read("list.m3u", c.text, c.code);
+    EXPECT_EQ(run.state().TrackCount, 1);
+  }
+}
+
+// A playlist names what its user chose, inside the folder or not.
+TEST_F(Playlist, PathsMayLeaveThePlaylistsFolder) {
+  HostRun& run = Read("sub/up.m3u", "../b.wav\n" + (folder / "sub/c.flac") + "\n", 75);
+  EXPECT_EQ(Lengths(run), (std::vector<Length>{{0, 0, 1}, {0, 2, 0}}));
+}
+
+TEST_F(Playlist, StopsAt99Entries) {
+  std::string text;
+  for (int n = 0; n < 150; ++n) text += "b.wav\n";
+  HostRun& run = Read("long.m3u", text, std::nullopt);
+  EXPECT_EQ(run.state().TrackCount, 99);
+}
+
+TEST_F(Playlist, AnEmptyPlaylistHasNoTracks) {
+  HostRun& run = Read("empty.m3u", "", 75);
+  EXPECT_EQ(run.state().TrackCount, 0);
+}
+
+TEST_F(Playlist, APlaylistThatIsNoFile) {
+  fs::create_directory(folder / "dir.m3u");
+  ASSERT_EQ(mkfifo((folder / "pipe.m3u").c_str(), 0600), 0);
+  for (const auto& [name, code] : {std::pair{"missing.m3u", 76}, {"pipe.m3u", 68}}) {
+    SCOPED_TRACE(name);
+    HostRun run(MapDrive('D', folder / name));
+    auto reading = std::async(std::launch::async, [&] { return run.Read(); });
+    ASSERT_EQ(reading.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+    EXPECT_EQ(reading.get(), code);
+  }
+  // A folder named like a playlist is a folder.
+  HostRun run(MapDrive('D', folder / "dir.m3u"));
+  EXPECT_EQ(run.Read(), 75);
+}
+
+}  // namespace
+}  // namespace dubsort::testing
+
+#endif  // DUBSORT_TEST_AUDIO
