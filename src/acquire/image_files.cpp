@@ -54,6 +54,29 @@ bool Exists(const std::string& path) {
   return stat(path.c_str(), &info) == 0;
 }
 
+// The audio file in `folder` whose name is `last` with another audio
+// extension, in any case; the first in byte order. A rip whose WAV was
+// converted after the sheet was written names "album.wav" beside an
+// "album.flac".
+bool FindConverted(const std::string& folder, const std::string& last, std::string& path) {
+  const std::size_t dot = last.find_last_of('.');
+  if (dot == std::string::npos || dot == 0) return false;
+  const std::string stem = last.substr(0, dot + 1);
+  const std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
+  if (!dir) return false;
+  std::optional<std::string> best;
+  while (const dirent* item = readdir(dir.get())) {
+    const std::string_view candidate = item->d_name;
+    if (candidate.size() > stem.size() && EqualIgnoringCase(candidate.substr(0, stem.size()), stem) &&
+        HasAudioExtension(candidate) && (!best || candidate < *best)) {
+      best = std::string(candidate);
+    }
+  }
+  if (!best) return false;
+  path = folder + "/" + *best;
+  return true;
+}
+
 }  // namespace
 
 std::string FolderOf(const std::string& path) {
@@ -62,7 +85,7 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-int FindBesideImage(const std::string& folder, const std::string& name, std::string& path) {
+int FindBesideImage(const std::string& folder, const std::string& name, FileKind kind, std::string& path) {
   if (name.empty() || name.find('\0') != std::string::npos) return kFileAccess;
   if (name.front() == '/' && Exists(name)) {
     path = name;
@@ -90,13 +113,13 @@ int FindBesideImage(const std::string& folder, const std::string& name, std::str
     path = folder + "/" + *entry;
     return 0;
   }
-  return kFileAccess;
+  return kind == FileKind::kAudio && FindConverted(folder, parts.back(), path) ? 0 : kFileAccess;
 }
 
 FileMeasure MeasureBesideImage(const std::string& folder) {
   return [folder](const std::string& name, FileKind kind, std::int64_t& size) {
     std::string path;
-    if (const int code = FindBesideImage(folder, name, path)) return code;
+    if (const int code = FindBesideImage(folder, name, kind, path)) return code;
     if (kind == FileKind::kAudio) {
       AudioFile file;
       if (const int code = ReadAudioFile(path, file)) return code;

@@ -10,8 +10,10 @@ namespace dubsort {
 // from that folder, each part matched in any case (the exact spelling
 // first), "\" separating parts as "/" does; an absolute name as it stands.
 // Where that finds nothing (a name from the machine the image was made on),
-// the name's last part in `folder` itself. Returns 0 with `path`, or 75.
-int FindBesideImage(const std::string& folder, const std::string& name, std::string& path);
+// the name's last part in `folder` itself; for an audio file, failing that,
+// an audio file of the same name but for its extension (a rip converted from
+// WAV to FLAC after its sheet was written). Returns 0 with `path`, or 75.
+int FindBesideImage(const std::string& folder, const std::string& name, FileKind kind, std::string& path);
 
 // Measures the files an image in `folder` names: a binary file by its size
 // (a regular file only, never opened), an audio file by the audio reader, in

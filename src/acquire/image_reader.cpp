@@ -28,7 +28,7 @@ int ReadCloneCdImage(const std::string& path, DiscTable& disc) {
   std::string text, image;
   if (const int code = ReadSheet(path, text)) return code;
   const std::string name = path.substr(path.find_last_of('/') + 1);
-  if (FindBesideImage(FolderOf(path), name.substr(0, name.size() - 4) + ".img", image) != 0) return kUnknownMedium;
+  if (FindBesideImage(FolderOf(path), name.substr(0, name.size() - 4) + ".img", FileKind::kBinary, image) != 0) return kUnknownMedium;
   struct stat info {};
   if (stat(image.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return kUnknownMedium;
   return ReadCloneCd(text, static_cast<std::int64_t>(info.st_size), disc);
@@ -63,7 +63,7 @@ std::unique_ptr<PlaceReader> OpenFolderCueSheet(const std::string& folder, const
   if (ReadSheet(folder + "/" + name, text) != 0 || ParseCueSheet(text, sheet) != 0) return nullptr;
   for (const CueSheet::File& file : sheet.files) {
     std::string path;
-    if (FindBesideImage(folder, file.name, path) != 0 || FolderOf(path) != folder) return nullptr;
+    if (FindBesideImage(folder, file.name, file.kind, path) != 0 || FolderOf(path) != folder) return nullptr;
   }
   DiscTable disc;
   if (LayOutCueSheet(sheet, MeasureBesideImage(folder), disc) != 0) return nullptr;

@@ -216,8 +216,8 @@ TEST(NrgCheck, PassesWellFormedImages) {
   }
 }
 
-// Corrupt images, the first five as made by hand when two of them crashed
-// the reader inside libcdio.
+// Regression: two of five corrupt images made by hand crashed the reader
+// inside libcdio, its assertion silenced. Those five come first.
 std::vector<std::pair<std::string, std::string>> CorruptNrgImages() {
   const std::string good = AudioNrg({0, 750}, 1500);
   const std::string end_chunk = NrgChunk("END!", "");
@@ -285,6 +285,8 @@ TEST_F(NrgImage, CdTextTheLibraryCannotParseIsRefused) {
 }
 
 #if DUBSORT_TEST_AUDIO
+// Regression: the most common rip of all, one audio file with a .cue, was
+// refused (72).
 TEST(DiscImage, AWavAndACueSheet) {
   TempFolder folder;
   // 44.1 kHz: 588 samples a frame; 100 samples more make one frame more.
@@ -301,6 +303,34 @@ TEST(DiscImage, AWavAndACueSheet) {
   HostRun folder_run(MapDrive('D', folder.path()));
   EXPECT_EQ(folder_run.Read(), 75);
   EXPECT_EQ(Shown(folder_run), (Lengths{"0:12.00", "0:08.01"}));
+}
+
+TEST(DiscImage, ASheetNamingTheWavItsFlacWasMadeFrom) {
+  TempFolder folder;
+  ASSERT_TRUE(WriteSound(folder / "Album.flac", kFlac, 44100, 588 * (9 * 75)));
+  WriteFile(folder / "album.cue",
+            "FILE \"album.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 00:04:00\n");
+  for (const std::string& place : {folder / "album.cue", folder.path().string()}) {
+    SCOPED_TRACE(place);
+    HostRun run(MapDrive('D', place));
+    EXPECT_EQ(run.Read(), 75);
+    EXPECT_EQ(Shown(run), (Lengths{"0:04.00", "0:05.00"}));
+  }
+}
+
+TEST(DiscImage, AFolderWithSeveralOrABrokenCueSheetIsReadAsAudioFiles) {
+  TempFolder folder;
+  ASSERT_TRUE(WriteSound(folder / "1 first.wav", kWav, 44100, 44100 * 3));
+  ASSERT_TRUE(WriteSound(folder / "2 second.wav", kWav, 44100, 44100 * 4));
+  WriteFile(folder / "broken.cue", "FILE \"gone.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+  HostRun broken(MapDrive('D', folder.path()));
+  EXPECT_EQ(broken.Read(), 75);
+  EXPECT_EQ(Shown(broken), (Lengths{"0:03.00", "0:04.00"}));
+  WriteFile(folder / "broken.cue", "FILE \"1 first.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+  WriteFile(folder / "other.cue", "FILE \"2 second.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+  HostRun several(MapDrive('D', folder.path()));
+  EXPECT_EQ(several.Read(), 75);
+  EXPECT_EQ(Shown(several), (Lengths{"0:03.00", "0:04.00"}));
 }
 
 TEST(DiscImage, AFlacAndACueSheetAtAnotherRate) {

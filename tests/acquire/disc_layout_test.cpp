@@ -35,8 +35,9 @@ TEST(FinishDiscTable, GivesEachTrackTheSectorsUpToTheNextStart) {
       {"three tracks", Table({{1, true, 0, 1}, {2, true, 1000, 1}, {3, true, 1500, 1}}, 9000), {1000, 500, 7500}},
       {"a first track after sector 0", Table({{1, true, 300, 1}, {2, true, 900, 1}}, 1000), {600, 100}},
       {"audio then data in one session", Table({{1, true, 0, 1}, {2, false, 20000, 1}}, 30000), {20000, 10000}},
-      // CD-Extra: the data track of session 2 starts 11,400 sectors after
-      // session 1's lead-out, which is where the last audio track ends.
+      // Regression: the last audio track of a CD-Extra disc showed about
+      // 2:32 too long. The data track of session 2 starts 11,400 sectors
+      // after session 1's lead-out, which is where that track ends.
       {"CD-Extra from the data track's start",
        Table({{1, true, 0, 1}, {2, true, 15000, 1}, {3, false, 42150, 2}}, 60000),
        {15000, 42150 - 11400 - 15000, 60000 - 42150}},
