@@ -58,21 +58,6 @@ int FindEntry(DIR* dir, const std::string& name, std::string& entry) {
   return 0;
 }
 
-int ReadUpTo(int fd, std::size_t count, std::string& bytes) {
-  std::string buffer(count, '\0');
-  std::size_t got = 0;
-  while (got < count) {
-    const ssize_t n = read(fd, buffer.data() + got, count - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return CodeForHostError(errno);
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  buffer.resize(got);
-  bytes = std::move(buffer);
-  return 0;
-}
-
 int ReadRegularFile(int folder, const std::string& name, std::size_t count, std::string& bytes) {
   // Look before opening: opening a FIFO waits for a writer, and opening a
   // device can act on it (a tape rewinds). Only a regular file is a track file.

@@ -141,18 +141,7 @@ int ReadSmallFile(const std::string& path, std::size_t most, std::string& text) 
   if (fstat(fd.get(), &info) != 0) return CodeForHostError(errno);
   if (!S_ISREG(info.st_mode)) return kFileAccess;
   if (static_cast<std::uint64_t>(info.st_size) > most) return kUnknownMedium;
-  std::string buffer(static_cast<std::size_t>(info.st_size), '\0');
-  std::size_t got = 0;
-  while (got < buffer.size()) {
-    const ssize_t n = read(fd.get(), buffer.data() + got, buffer.size() - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return CodeForHostError(errno);
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  buffer.resize(got);
-  text = std::move(buffer);
-  return 0;
+  return ReadUpTo(fd.get(), static_cast<std::size_t>(info.st_size), text);
 }
 
 }  // namespace dubsort

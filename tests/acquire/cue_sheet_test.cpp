@@ -10,23 +10,6 @@
 namespace dubsort::testing {
 namespace {
 
-struct LayoutCase {
-  const char* what;
-  std::string sheet;
-  std::map<std::string, MemoryFiles::File> files;
-  std::vector<std::int64_t> starts;
-  std::vector<std::int64_t> lengths;
-};
-
-void ExpectLayout(const LayoutCase& c) {
-  SCOPED_TRACE(c.what);
-  MemoryFiles files{c.files, {}};
-  DiscTable disc;
-  ASSERT_EQ(ReadCueSheet(c.sheet, files.Measure(), disc), 0);
-  EXPECT_EQ(Starts(disc), c.starts);
-  EXPECT_EQ(Lengths(disc), c.lengths);
-}
-
 TEST(CueSheet, LaysOutOneFileAsTheDiscBurnedFromIt) {
   const LayoutCase cases[] = {
       {"three tracks in one binary file",
@@ -104,7 +87,7 @@ TEST(CueSheet, LaysOutOneFileAsTheDiscBurnedFromIt) {
        {0, 750, 2250},
        {750, 1350, 750}},
   };
-  for (const LayoutCase& c : cases) ExpectLayout(c);
+  for (const LayoutCase& c : cases) ExpectLayout(ReadCueSheet, c);
 }
 
 TEST(CueSheet, LaysSeveralFilesEndToEnd) {
@@ -154,7 +137,7 @@ TEST(CueSheet, LaysSeveralFilesEndToEnd) {
        {0, 777},
        {777, 333}},
   };
-  for (const LayoutCase& c : cases) ExpectLayout(c);
+  for (const LayoutCase& c : cases) ExpectLayout(ReadCueSheet, c);
 }
 
 // Regression: a UTF-8 byte order mark, CRLF line ends and commands in
@@ -180,7 +163,7 @@ TEST(CueSheet, ReadsWhatWindowsRippersWrite) {
        {0},
        {1150}},
   };
-  for (const LayoutCase& c : cases) ExpectLayout(c);
+  for (const LayoutCase& c : cases) ExpectLayout(ReadCueSheet, c);
 }
 
 TEST(CueSheet, KeepsTitlesAndPerformers) {

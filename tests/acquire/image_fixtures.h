@@ -1,7 +1,10 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <map>
+#include <string_view>
 #include <string>
 #include <utility>
 #include <vector>
@@ -51,6 +54,26 @@ inline std::vector<std::int64_t> Starts(const DiscTable& disc) {
   std::vector<std::int64_t> starts;
   for (const DiscTrack& track : disc.tracks) starts.push_back(track.start);
   return starts;
+}
+
+// A sheet, the files it names and the table it must give.
+struct LayoutCase {
+  const char* what;
+  std::string sheet;
+  std::map<std::string, MemoryFiles::File> files;
+  std::vector<std::int64_t> starts;
+  std::vector<std::int64_t> lengths;
+};
+
+using SheetReader = int (*)(std::string_view, const FileMeasure&, DiscTable&);
+
+inline void ExpectLayout(SheetReader read, const LayoutCase& c) {
+  SCOPED_TRACE(c.what);
+  MemoryFiles files{c.files, {}};
+  DiscTable disc;
+  ASSERT_EQ(read(c.sheet, files.Measure(), disc), 0);
+  EXPECT_EQ(Starts(disc), c.starts);
+  EXPECT_EQ(Lengths(disc), c.lengths);
 }
 
 }  // namespace dubsort::testing

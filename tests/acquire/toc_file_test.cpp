@@ -10,23 +10,6 @@
 namespace dubsort::testing {
 namespace {
 
-struct LayoutCase {
-  const char* what;
-  std::string toc;
-  std::map<std::string, MemoryFiles::File> files;
-  std::vector<std::int64_t> starts;
-  std::vector<std::int64_t> lengths;
-};
-
-void ExpectLayout(const LayoutCase& c) {
-  SCOPED_TRACE(c.what);
-  MemoryFiles files{c.files, {}};
-  DiscTable disc;
-  ASSERT_EQ(ReadTocFile(c.toc, files.Measure(), disc), 0);
-  EXPECT_EQ(Starts(disc), c.starts);
-  EXPECT_EQ(Lengths(disc), c.lengths);
-}
-
 TEST(TocFile, LaysOutTheTracksAsCdrdaoBurnsThem) {
   const LayoutCase cases[] = {
       // Regression: every track but the last showed as 0:00.
@@ -78,7 +61,7 @@ TEST(TocFile, LaysOutTheTracksAsCdrdaoBurnsThem) {
        {0, 500},
        {500, 3000}},
   };
-  for (const LayoutCase& c : cases) ExpectLayout(c);
+  for (const LayoutCase& c : cases) ExpectLayout(ReadTocFile, c);
 }
 
 TEST(TocFile, KeepsTheTitlesOfCdTextsFirstLanguage) {
