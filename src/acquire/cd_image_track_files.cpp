@@ -105,7 +105,7 @@ int ReadTable(CdIo_t* cdio, DiscTable& disc) {
 }
 
 // In a child process the library's assertions end the child, which refuses
-// the image, instead of going on into undefined behaviour.
+// the disc, instead of going on into undefined behaviour.
 void ExitOnAssertion(cdio_log_level_t level, const char*) {
   if (level == CDIO_LOG_ASSERT) _exit(kUnknownMedium);
 }
@@ -115,49 +115,101 @@ void AbortOnAssertion(cdio_log_level_t level, const char*) {
   if (level == CDIO_LOG_ASSERT) std::abort();
 }
 
-int OpenNrg(const std::string& path, DiscTable& disc) {
-  const CdioHandle cdio(cdio_open(path.c_str(), DRIVER_NRG));
-  if (!cdio) return kUnknownMedium;
-  return ReadTable(cdio.get(), disc) != 0 ? kUnknownMedium : 0;
-}
-
-// The table in a pipe: the track count and the lead-out, then each track's
-// number, kind, start, length and session, as 32-bit words.
-std::vector<std::int32_t> TableWords(const DiscTable& disc) {
-  std::vector<std::int32_t> words{static_cast<std::int32_t>(disc.tracks.size()), disc.lead_out};
-  for (const DiscTrack& track : disc.tracks) {
-    words.insert(words.end(), {track.number, track.audio ? 1 : 0, track.start, track.length, track.session});
-  }
-  return words;
-}
-
-int TableFromWords(const std::string& bytes, DiscTable& disc) {
-  constexpr std::size_t kWord = sizeof(std::int32_t);
-  if (bytes.size() < 2 * kWord || bytes.size() % kWord != 0) return kUnknownMedium;
-  std::vector<std::int32_t> words(bytes.size() / kWord);
-  std::memcpy(words.data(), bytes.data(), bytes.size());
-  if (words[0] < 1 || words[0] > 99 || words.size() != 2 + 5 * static_cast<std::size_t>(words[0])) {
-    return kUnknownMedium;
-  }
-  DiscTable table;
-  table.lead_out = words[1];
-  for (std::size_t i = 2; i < words.size(); i += 5) {
-    table.tracks.push_back({words[i], words[i + 1] != 0, words[i + 2], words[i + 3], words[i + 4]});
-  }
-  disc = std::move(table);
+// Opens the drive or image and reads its table (and a drive's CD-Text).
+// Returns 0 or the failure number.
+int OpenAndRead(const std::string& place, driver_id_t driver, DiscTable& disc) {
+  const CdioHandle cdio(cdio_open(place.c_str(), driver));
+  if (!cdio) return driver == DRIVER_DEVICE ? kDeviceFault : kUnknownMedium;
+  if (const int code = ReadTable(cdio.get(), disc)) return driver == DRIVER_DEVICE ? code : kUnknownMedium;
+  if (driver == DRIVER_DEVICE) ReadCdText(cdio.get(), disc);
   return 0;
 }
 
-// Opens the image in a child process that sends the table back, so that
-// neither an assertion in the library nor a crash reaches this process.
-int OpenNrgInChild(const std::string& path, DiscTable& disc) {
+// The table in a pipe: the track count and the lead-out, then each track's
+// number, kind, start, length and session as 32-bit words, and its title
+// and artist, each a length and its bytes.
+void PutWord(std::string& bytes, std::int32_t word) { bytes.append(reinterpret_cast<const char*>(&word), sizeof word); }
+
+std::string TableBytes(const DiscTable& disc) {
+  std::string bytes;
+  PutWord(bytes, static_cast<std::int32_t>(disc.tracks.size()));
+  PutWord(bytes, disc.lead_out);
+  for (const DiscTrack& track : disc.tracks) {
+    for (std::int32_t word : {track.number, track.audio ? 1 : 0, track.start, track.length, track.session}) {
+      PutWord(bytes, word);
+    }
+    for (const std::string* text : {&track.details.title, &track.details.artist}) {
+      PutWord(bytes, static_cast<std::int32_t>(text->size()));
+      bytes += *text;
+    }
+  }
+  return bytes;
+}
+
+class TableReader {
+ public:
+  explicit TableReader(std::string_view bytes) : bytes_(bytes) {}
+  bool Word(std::int32_t& word) {
+    if (bytes_.size() < sizeof word) return false;
+    std::memcpy(&word, bytes_.data(), sizeof word);
+    bytes_.remove_prefix(sizeof word);
+    return true;
+  }
+  bool Text(std::string& text) {
+    std::int32_t size = 0;
+    if (!Word(size) || size < 0 || static_cast<std::size_t>(size) > bytes_.size()) return false;
+    text = std::string(bytes_.substr(0, static_cast<std::size_t>(size)));
+    bytes_.remove_prefix(static_cast<std::size_t>(size));
+    return true;
+  }
+  bool AtEnd() const { return bytes_.empty(); }
+
+ private:
+  std::string_view bytes_;
+};
+
+bool TableFromBytes(std::string_view bytes, DiscTable& disc) {
+  TableReader reader(bytes);
+  std::int32_t count = 0;
+  DiscTable table;
+  if (!reader.Word(count) || count < 1 || count > 99 || !reader.Word(table.lead_out)) return false;
+  for (std::int32_t i = 0; i < count; ++i) {
+    DiscTrack track;
+    std::int32_t audio = 0;
+    if (!reader.Word(track.number) || !reader.Word(audio) || !reader.Word(track.start) || !reader.Word(track.length) ||
+        !reader.Word(track.session) || !reader.Text(track.details.title) || !reader.Text(track.details.artist)) {
+      return false;
+    }
+    track.audio = audio != 0;
+    table.tracks.push_back(std::move(track));
+  }
+  if (!reader.AtEnd()) return false;
+  disc = std::move(table);
+  return true;
+}
+
+bool WriteAll(int fd, const std::string& bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+// Reads the table in a child process that sends it back, so that neither
+// an assertion in the library nor a crash in it reaches this process: the
+// child's end gives `failure` instead.
+int ReadInChild(const std::string& place, driver_id_t driver, int failure, DiscTable& disc) {
   int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) return kUnknownMedium;
+  if (pipe2(ends, O_CLOEXEC) != 0) return failure;
   const UniqueFd reading(ends[0]);
   const pid_t child = fork();
   if (child < 0) {
     close(ends[1]);
-    return kUnknownMedium;
+    return failure;
   }
   if (child == 0) {
     // The front end's handlers would give the terminal back on the child's
@@ -167,21 +219,11 @@ int OpenNrgInChild(const std::string& path, DiscTable& disc) {
     // What the C library says when the library's heap breaks (a double
     // free) must not reach the terminal either.
     const int nothing = open("/dev/null", O_RDWR | O_CLOEXEC);
-    if (nothing < 0 || dup2(nothing, STDOUT_FILENO) < 0 || dup2(nothing, STDERR_FILENO) < 0) _exit(kUnknownMedium);
+    if (nothing < 0 || dup2(nothing, STDOUT_FILENO) < 0 || dup2(nothing, STDERR_FILENO) < 0) _exit(failure);
     cdio_log_set_handler(ExitOnAssertion);
     DiscTable table;
-    if (OpenNrg(path, table) != 0) _exit(kUnknownMedium);
-    const std::vector<std::int32_t> words = TableWords(table);
-    const char* at = reinterpret_cast<const char*>(words.data());
-    std::size_t left = words.size() * sizeof(std::int32_t);
-    while (left > 0) {
-      const ssize_t n = write(ends[1], at, left);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) _exit(kUnknownMedium);
-      at += n;
-      left -= static_cast<std::size_t>(n);
-    }
-    _exit(0);
+    if (const int code = OpenAndRead(place, driver, table)) _exit(code);
+    _exit(WriteAll(ends[1], TableBytes(table)) ? 0 : failure);
   }
   close(ends[1]);
   std::string bytes;
@@ -195,8 +237,10 @@ int OpenNrgInChild(const std::string& path, DiscTable& disc) {
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return kUnknownMedium;
-  return TableFromWords(bytes, disc);
+  if (!WIFEXITED(status)) return failure;
+  const int code = WEXITSTATUS(status);
+  if (code == kDeviceFault || code == kUnknownMedium) return code;
+  return code == 0 && TableFromBytes(bytes, disc) ? 0 : failure;
 }
 
 // The structure check of a Nero image, from its size and its end.
@@ -222,24 +266,20 @@ int ReadDiscTable(const std::string& place, DiscSource source, DiscTable& disc) 
     return ReadNrgTable(place, disc);
   }
   if (const int code = ProbeDrive(place)) return code;
-  const CdioHandle cdio(cdio_open(place.c_str(), DRIVER_DEVICE));
-  if (!cdio) return kDeviceFault;
-  if (const int code = ReadTable(cdio.get(), disc)) return code;
-  ReadCdText(cdio.get(), disc);
-  return 0;
+  return ReadInChild(place, DRIVER_DEVICE, kDeviceFault, disc);
 }
 
 }  // namespace
 
 int ReadNrgTable(const std::string& path, DiscTable& disc) {
   if (const int code = CheckNrgFile(path)) return code;
-  return OpenNrgInChild(path, disc);
+  return ReadInChild(path, DRIVER_NRG, kUnknownMedium, disc);
 }
 
 int ReadNrgTableHere(const std::string& path, DiscTable& disc) {
   if (const int code = CheckNrgFile(path)) return code;
   cdio_log_set_handler(AbortOnAssertion);
-  const int code = OpenNrg(path, disc);
+  const int code = OpenAndRead(path, DRIVER_NRG, disc);
   cdio_log_set_handler(IgnoreLog);
   return code;
 }

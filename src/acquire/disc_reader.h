@@ -18,8 +18,11 @@ enum class DiscSource {
 // of contents, which is read here once. Sets `code` and gives nothing when
 // the table cannot be read: 71 for a drive without a disc (or with its tray
 // open), 68 for a device that is not a CD drive (and for anything in a build
-// without libcdio), 72 for an image of a kind libcdio cannot read, 57 when
-// the drive fails. Never blocks on opening and never writes anything.
+// without libcdio), 72 for an image of a kind libcdio cannot read and for a
+// table that cannot be right or on which the library reports an assertion,
+// 57 when the drive fails or the library crashes on it. libcdio reads in a
+// child process, so that neither reaches this one. Never blocks on opening
+// and never writes anything.
 std::unique_ptr<PlaceReader> OpenDisc(const std::string& place, DiscSource source, int& code);
 
 // Reads the table of contents of a Nero image: its structure checked first
