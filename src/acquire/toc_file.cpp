@@ -105,9 +105,9 @@ bool LooksLikeTime(const Token& token) {
   return token.kind == Token::Kind::kWord && !token.text.empty() && token.text[0] >= '0' && token.text[0] <= '9';
 }
 
-// An MSF time (frames) or a bare number: samples in an audio track, bytes of
-// `sector_bytes`-byte sectors in a data track. In samples either way.
-bool TakeTime(Tokens& tokens, const TocSheet::Track& track, std::int64_t& samples) {
+// An MSF time (frames) or a bare number: samples, or with `sector_bytes`
+// (a data track's) bytes of sectors of that size. In samples either way.
+bool TakeTime(Tokens& tokens, std::int64_t sector_bytes, std::int64_t& samples) {
   if (!LooksLikeTime(tokens.Peek())) return false;
   const std::string text = tokens.Take().text;
   std::int64_t value = 0;
@@ -116,8 +116,13 @@ bool TakeTime(Tokens& tokens, const TocSheet::Track& track, std::int64_t& sample
     return true;
   }
   if (!ParseCount(text, value)) return false;
-  samples = track.audio ? value : (value + track.sector_bytes - 1) / track.sector_bytes * kSamplesPerFrame;
+  samples = sector_bytes == 0 ? value : (value + sector_bytes - 1) / sector_bytes * kSamplesPerFrame;
   return true;
+}
+
+// A time in the track's own unit for bare numbers.
+bool TakeTime(Tokens& tokens, const TocSheet::Track& track, std::int64_t& samples) {
+  return TakeTime(tokens, track.audio ? 0 : track.sector_bytes, samples);
 }
 
 bool TakeString(Tokens& tokens, std::string& text) {
@@ -201,10 +206,8 @@ bool AudioFileItem(Tokens& tokens, TocSheet::Track& track) {
   item.kind = TocSheet::Item::Kind::kAudioFile;
   if (!TakeString(tokens, item.name) || !TakeOffset(tokens, item.offset)) return false;
   // A bare number is samples even in a data track here.
-  TocSheet::Track audio = track;
-  audio.audio = true;
-  if (!TakeTime(tokens, audio, item.start)) return false;
-  if (LooksLikeTime(tokens.Peek()) && !TakeTime(tokens, audio, item.length)) return false;
+  if (!TakeTime(tokens, 0, item.start)) return false;
+  if (LooksLikeTime(tokens.Peek()) && !TakeTime(tokens, 0, item.length)) return false;
   track.items.push_back(std::move(item));
   return true;
 }
