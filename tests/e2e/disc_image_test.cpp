@@ -43,6 +43,7 @@ std::vector<std::string> CorruptImages() {
 }
 
 TEST(DiscImageBatchRun, ACorruptNeroImageIsAnUnknownMedium) {
+  if (!HostReadsDiscs()) GTEST_SKIP() << "built without libcdio: a Nero image is an unknown unit";
   TempFolder folder;
   for (const std::string& image : CorruptImages()) {
     WriteFile(folder / "bad.nrg", image);
@@ -75,6 +76,7 @@ TEST(DiscImageBatchRun, ACueSheetsTracksReachTheSelectionScreen) {
 TEST(DiscImageTerminalRun, ACorruptNeroImageGivesTheTerminalBack) {
   if (BinaryPath().empty()) GTEST_SKIP() << "DUBSORT_BINARY is not set (run the tests through CTest)";
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed (apt-get install tmux)";
+  if (!HostReadsDiscs()) GTEST_SKIP() << "built without libcdio: a Nero image is an unknown unit";
   TempFolder folder;
   WriteFile(folder / "bad.nrg", CorruptImages()[3]);
   TmuxPane pane;
