@@ -4,15 +4,16 @@
 #include <cdio/logging.h>
 #include <cdio/memory.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/ioctl.h>
-#include <unistd.h>
-
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <csignal>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -199,6 +200,29 @@ bool WriteAll(int fd, const std::string& bytes) {
   return true;
 }
 
+// Reads the pipe from the child until the child closes it, for at most
+// kChildSeconds (a drive may take a few seconds to spin up). False when the
+// time ran out or the pipe failed.
+constexpr int kChildSeconds = 30;
+
+bool ReadUntilEnd(int fd, std::string& bytes) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kChildSeconds);
+  char buffer[4096];
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd ready{fd, POLLIN, 0};
+    const int polled = poll(&ready, 1, static_cast<int>(left.count()));
+    if (polled < 0 && errno == EINTR) continue;
+    if (polled <= 0) return false;
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) return true;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
 // Reads the table in a child process that sends it back, so that neither
 // an assertion in the library nor a crash in it reaches this process: the
 // child's end gives `failure` instead.
@@ -227,17 +251,13 @@ int ReadInChild(const std::string& place, driver_id_t driver, int failure, DiscT
   }
   close(ends[1]);
   std::string bytes;
-  char buffer[4096];
-  for (;;) {
-    const ssize_t n = read(reading.get(), buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-  }
+  const bool whole = ReadUntilEnd(reading.get(), bytes);
+  // A child that loops in the library is ended here, not waited for.
+  if (!whole) kill(child, SIGKILL);
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
-  if (!WIFEXITED(status)) return failure;
+  if (!whole || !WIFEXITED(status)) return failure;
   const int code = WEXITSTATUS(status);
   if (code == kDeviceFault || code == kUnknownMedium) return code;
   return code == 0 && TableFromBytes(bytes, disc) ? 0 : failure;
