@@ -177,9 +177,19 @@ int ParseCueSheet(std::string_view text, CueSheet& sheet) {
   return 0;
 }
 
-int LayOutCueSheet(const CueSheet& sheet, const FileMeasure& measure, DiscTable& disc) {
+namespace {
+
+// Where each track's INDEX 01 and its gap (its first index, before any
+// PREGAP) fall on the disc, and where the disc ends.
+struct Placement {
+  std::vector<std::int64_t> starts, gap_starts;
+  std::int64_t lead_out = 0;
+};
+
+int PlaceIndexes(const CueSheet& sheet, const FileMeasure& measure, Placement& placed) {
   const std::size_t count = sheet.tracks.size();
-  std::vector<std::int64_t> starts(count, 0), gap_starts(count, 0);
+  placed.starts.assign(count, 0);
+  placed.gap_starts.assign(count, 0);
   std::int64_t files_length = 0;  // of the files laid so far
   std::int64_t silence = 0;       // of the gaps inserted so far
   std::size_t next = 0;           // the first index of the file being laid
@@ -201,24 +211,30 @@ int LayOutCueSheet(const CueSheet& sheet, const FileMeasure& measure, DiscTable&
       if (index.track != current) {
         if (current < count) silence += sheet.tracks[current].postgap;
         current = index.track;
-        gap_starts[current] = files_length + index.position + silence;
+        placed.gap_starts[current] = files_length + index.position + silence;
       }
       if (index.number == 1) {
         silence += sheet.tracks[current].pregap;
-        starts[current] = files_length + index.position + silence;
+        placed.starts[current] = files_length + index.position + silence;
       }
     }
     files_length += sectors;
   }
   if (current < count) silence += sheet.tracks[current].postgap;
-  const std::int64_t lead_out = files_length + silence;
-  if (lead_out > std::numeric_limits<std::int32_t>::max()) return kUnknownMedium;
+  placed.lead_out = files_length + silence;
+  return placed.lead_out > std::numeric_limits<std::int32_t>::max() ? kUnknownMedium : 0;
+}
 
+}  // namespace
+
+int LayOutCueSheet(const CueSheet& sheet, const FileMeasure& measure, DiscTable& disc) {
+  Placement placed;
+  if (const int code = PlaceIndexes(sheet, measure, placed)) return code;
   DiscTable table;
-  table.lead_out = static_cast<std::int32_t>(lead_out);
-  for (std::size_t i = 0; i < count; ++i) {
+  table.lead_out = static_cast<std::int32_t>(placed.lead_out);
+  for (std::size_t i = 0; i < sheet.tracks.size(); ++i) {
     const CueSheet::Track& track = sheet.tracks[i];
-    DiscTrack entry{track.number, track.audio, static_cast<std::int32_t>(starts[i]), 0, track.session};
+    DiscTrack entry{track.number, track.audio, static_cast<std::int32_t>(placed.starts[i]), 0, track.session};
     entry.details.title = track.title;
     entry.details.artist = track.performer.empty() ? sheet.performer : track.performer;
     for (const CueSheet::Index& index : sheet.indexes) {
@@ -227,7 +243,7 @@ int LayOutCueSheet(const CueSheet& sheet, const FileMeasure& measure, DiscTable&
     if (i > 0 && track.session > sheet.tracks[i - 1].session) {
       const auto ending = static_cast<std::size_t>(sheet.tracks[i - 1].session);
       if (table.session_lead_outs.size() < ending) table.session_lead_outs.resize(ending, 0);
-      table.session_lead_outs[ending - 1] = static_cast<std::int32_t>(gap_starts[i]);
+      table.session_lead_outs[ending - 1] = static_cast<std::int32_t>(placed.gap_starts[i]);
     }
     table.tracks.push_back(std::move(entry));
   }
