@@ -166,6 +166,23 @@ TEST(CueSheet, ReadsWhatWindowsRippersWrite) {
   for (const LayoutCase& c : cases) ExpectLayout(ReadCueSheet, c);
 }
 
+// As Exact Audio Copy writes an image rip: remarks, a catalogue number,
+// unquoted ISRCs, flags, a track's pregap as INDEX 00.
+TEST(CueSheet, ReadsWhatExactAudioCopyWrites) {
+  ExpectLayout(ReadCueSheet,
+               {"EAC image",
+                "REM GENRE Pop\r\nREM DATE 1999\r\nREM DISCID 860B640B\r\nREM COMMENT \"ExactAudioCopy v0.99pb4\"\r\n"
+                "CATALOG 0724384260927\r\nPERFORMER \"Artist\"\r\nTITLE \"Album\"\r\n"
+                "FILE \"Artist - Album.wav\" WAVE\r\n"
+                "  TRACK 01 AUDIO\r\n    TITLE \"One\"\r\n    PERFORMER \"Artist\"\r\n    FLAGS DCP\r\n"
+                "    ISRC GBAYE9900001\r\n    INDEX 01 00:00:00\r\n"
+                "  TRACK 02 AUDIO\r\n    TITLE \"Two\"\r\n    PERFORMER \"Artist\"\r\n    INDEX 00 04:01:60\r\n"
+                "    INDEX 01 04:03:00\r\n",
+                {{"Artist - Album.wav", Audio(Msf(8, 0, 0))}},
+                {0, Msf(4, 3, 0)},
+                {Msf(4, 3, 0), Msf(3, 57, 0)}});
+}
+
 TEST(CueSheet, KeepsTitlesAndPerformers) {
   MemoryFiles files{{{"a.wav", Audio(100)}, {"b.wav", Audio(100)}}, {}};
   DiscTable disc;

@@ -64,6 +64,26 @@ TEST(TocFile, LaysOutTheTracksAsCdrdaoBurnsThem) {
   for (const LayoutCase& c : cases) ExpectLayout(ReadTocFile, c);
 }
 
+// As cdrdao read-toc writes a disc with CD-Text: comments, flags, a
+// SIZE_INFO block of numbers, one file for the whole disc.
+TEST(TocFile, ReadsWhatCdrdaoWrites) {
+  MemoryFiles files{{{"data.wav", Audio(Msf(7, 33, 0))}}, {}};
+  DiscTable disc;
+  ASSERT_EQ(ReadTocFile("CD_DA\n\nCD_TEXT {\n  LANGUAGE_MAP {\n    0 : EN\n  }\n\n  LANGUAGE 0 {\n"
+                        "    TITLE \"Album\"\n    PERFORMER \"Artist\"\n    DISC_ID \"XY12\"\n    UPC_EAN \"\"\n"
+                        "    SIZE_INFO { 0, 1, 12, 0, 21, 14, 0, 0, 0, 0, 0, 0,\n                0, 0, 0, 0}\n  }\n}\n\n"
+                        "// Track 1\nTRACK AUDIO\nNO COPY\nNO PRE_EMPHASIS\nTWO_CHANNEL_AUDIO\nISRC \"USUM70000001\"\n"
+                        "CD_TEXT {\n  LANGUAGE 0 {\n    TITLE \"Song\"\n    PERFORMER \"Artist\"\n  }\n}\n"
+                        "FILE \"data.wav\" 0 04:21:30\n\n"
+                        "// Track 2\nTRACK AUDIO\nNO COPY\nNO PRE_EMPHASIS\nTWO_CHANNEL_AUDIO\n"
+                        "FILE \"data.wav\" 04:21:30 03:11:45\nSTART 00:01:65\n",
+                        files.Measure(), disc),
+            0);
+  EXPECT_EQ(Starts(disc), (std::vector<std::int64_t>{0, Msf(4, 21, 30) + Msf(0, 1, 65)}));
+  EXPECT_EQ(Lengths(disc), (std::vector<std::int64_t>{Msf(4, 23, 20), Msf(3, 9, 55)}));
+  EXPECT_EQ(disc.tracks[0].details.title, "Song");
+}
+
 TEST(TocFile, KeepsTheTitlesOfCdTextsFirstLanguage) {
   MemoryFiles files{{{"disc.bin", Binary(1500)}}, {}};
   DiscTable disc;
