@@ -38,7 +38,8 @@ int ReadNrgTableHere(const std::string& path, DiscTable& disc);
 // The system's default CD drive as libcdio finds it; empty when there is none.
 std::string DefaultCdDrive();
 
-// Whether this build can read CD drives and disc images (it has libcdio).
+// Whether this build can read CD drives and Nero images (it has libcdio);
+// the other disc images need no library.
 bool HostReadsDiscs();
 
 }  // namespace dubsort
