@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "program/track_files.h"
+
 namespace dubsort {
 
 // One entry of a CD's table of contents. Positions are logical sectors from
@@ -15,11 +17,16 @@ struct DiscTrack {
   bool audio = false;        // false for a data track
   std::int32_t start = 0;    // first sector
   std::int32_t length = 0;   // sectors up to the next track (or the lead-out)
+  int session = 1;           // 1 for a single-session disc
+  TrackDetails details = {};  // title and artist where the disc or image names them
 };
 
 struct DiscTable {
   std::vector<DiscTrack> tracks;  // in disc order
   std::int32_t lead_out = 0;      // first sector after the last track
+  // The lead-out of each session but the last, by session from 1, where the
+  // source knows it (0 where it does not).
+  std::vector<std::int32_t> session_lead_outs = {};
 };
 
 // The 44-byte RIFF "CDDA" record that the CD file system of the DOS-era

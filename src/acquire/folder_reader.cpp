@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "acquire/host_errors.h"
+#include "acquire/image_reader.h"
 #include "console/ascii.h"
 
 namespace dubsort {
@@ -57,21 +58,6 @@ int FindEntry(DIR* dir, const std::string& name, std::string& entry) {
   return 0;
 }
 
-int ReadUpTo(int fd, std::size_t count, std::string& bytes) {
-  std::string buffer(count, '\0');
-  std::size_t got = 0;
-  while (got < count) {
-    const ssize_t n = read(fd, buffer.data() + got, count - got);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return CodeForHostError(errno);
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  buffer.resize(got);
-  bytes = std::move(buffer);
-  return 0;
-}
-
 int ReadRegularFile(int folder, const std::string& name, std::size_t count, std::string& bytes) {
   // Look before opening: opening a FIFO waits for a writer, and opening a
   // device can act on it (a tape rewinds). Only a regular file is a track file.
@@ -104,13 +90,15 @@ bool IsAudioEntry(int folder, const dirent& item) {
   return fstatat(folder, item.d_name, &info, 0) != 0 || !S_ISDIR(info.st_mode);
 }
 
-// Lists the folder once: whether it holds track files, and its audio files.
-int Survey(DIR* dir, bool& track_files, std::vector<std::string>& audio) {
+// Lists the folder once: whether it holds track files, its audio files and
+// its cue sheets.
+int Survey(DIR* dir, bool& track_files, std::vector<std::string>& audio, std::vector<std::string>& cue_sheets) {
   track_files = false;
   audio.clear();
   errno = 0;
   while (const dirent* item = readdir(dir)) {
     if (IsTrackFileName(item->d_name)) track_files = true;
+    if (item->d_name[0] != '.' && EndsWithIgnoringCase(item->d_name, ".cue")) cue_sheets.emplace_back(item->d_name);
     if (IsAudioEntry(dirfd(dir), *item)) audio.emplace_back(item->d_name);
     errno = 0;
   }
@@ -187,10 +175,15 @@ std::unique_ptr<PlaceReader> OpenFolder(const std::string& path, int& code) {
   DirHandle dir;
   if ((code = OpenFolderHandle(path, dir)) != 0) return nullptr;
   bool track_files = false;
-  std::vector<std::string> audio;
-  if ((code = Survey(dir.get(), track_files, audio)) != 0) return nullptr;
+  std::vector<std::string> audio, cue_sheets;
+  if ((code = Survey(dir.get(), track_files, audio, cue_sheets)) != 0) return nullptr;
   // A CD's root folder is read as it always was, whatever else it holds.
   if (track_files) audio.clear();
+  // The one cue sheet of a rip gives the disc's true table of contents;
+  // several, or one that cannot be read, leave the audio files as they are.
+  if (!track_files && cue_sheets.size() == 1) {
+    if (auto sheet = OpenFolderCueSheet(path, cue_sheets.front())) return sheet;
+  }
   return std::make_unique<FolderReader>(path, std::move(audio));
 }
 

@@ -37,4 +37,19 @@ int PlaceErrorCode(int error) {
                                                                                       : CodeForHostError(error);
 }
 
+int ReadUpTo(int fd, std::size_t count, std::string& bytes) {
+  std::string buffer(count, '\0');
+  std::size_t got = 0;
+  while (got < count) {
+    const ssize_t n = read(fd, buffer.data() + got, count - got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return CodeForHostError(errno);
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  buffer.resize(got);
+  bytes = std::move(buffer);
+  return 0;
+}
+
 }  // namespace dubsort

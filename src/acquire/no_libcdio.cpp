@@ -9,6 +9,10 @@ std::unique_ptr<PlaceReader> OpenDisc(const std::string&, DiscSource, int& code)
   return nullptr;
 }
 
+int ReadNrgTable(const std::string&, DiscTable&) { return kUnknownMedium; }
+
+int ReadNrgTableHere(const std::string&, DiscTable&) { return kUnknownMedium; }
+
 std::string DefaultCdDrive() { return ""; }
 
 bool HostReadsDiscs() { return false; }

@@ -9,6 +9,7 @@
 #include "acquire/disc_reader.h"
 #include "acquire/folder_reader.h"
 #include "acquire/host_errors.h"
+#include "acquire/image_reader.h"
 #include "acquire/playlist_reader.h"
 
 namespace dubsort {
@@ -24,7 +25,7 @@ std::unique_ptr<PlaceReader> OpenPlace(const std::string& path, int& code) {
   if (S_ISDIR(info.st_mode)) return OpenFolder(path, code);
   if (S_ISREG(info.st_mode)) {
     if (IsPlaylistName(path)) return OpenPlaylist(path, code);
-    return OpenDisc(path, DiscSource::kImage, code);
+    return OpenImage(path, code);
   }
   if (S_ISBLK(info.st_mode) || S_ISCHR(info.st_mode)) return OpenDisc(path, DiscSource::kDevice, code);
   code = kUnknownUnit;  // a FIFO or a socket is no drive

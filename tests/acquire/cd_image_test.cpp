@@ -81,7 +81,7 @@ TEST(DiscTrackFile, ShowsOneFilePerAudioTrackOnly) {
   }
 }
 
-// ---- Disc images through libcdio ----
+// ---- Disc images ----
 
 struct ImageTrack {
   bool audio;
@@ -172,7 +172,7 @@ TEST_F(CdImage, ADiscThatStartsWithDataShowsNoTrackFiles) {
 
 TEST_F(CdImage, TrackFileNamesAreMatchedInAnyCase) {
   MakeCueImage(folder, "DISC", {{true, Sectors(1, 2, 3)}});
-  // libcdio takes the .bin's name from the .cue's, in the same case.
+  // The sheet names "DISC.bin"; the file on disk is "DISC.BIN".
   fs::rename(folder / "DISC.cue", folder / "DISC.CUE");
   fs::rename(folder / "DISC.bin", folder / "DISC.BIN");
   const auto files = OpenHostTrackFiles(MapDrive('D', folder / "DISC.CUE"));
@@ -183,8 +183,7 @@ TEST_F(CdImage, TrackFileNamesAreMatchedInAnyCase) {
   EXPECT_EQ(files->ReadStart("D:\\TRACK1.CDA", 43, bytes), 75);
 }
 
-// libcdio opens a .toc's FILE relative to the current folder, not to the
-// .toc's, so the image names it in full.
+// A .toc's FILE named in full is read where it stands.
 TEST_F(CdImage, ACdrdaoTocImageIsReadToo) {
   const std::string bin = folder / "session.bin";
   WriteFile(folder / "session.toc",

@@ -424,9 +424,11 @@ TEST(DemoDisc, HoldsTwelveTracksOfAnAlbum) {
 
 TEST(FolderDrive, WithoutLibcdioAnImageOrDeviceIsAnUnknownUnit) {
   if (HostReadsDiscs()) GTEST_SKIP() << "this build reads discs with libcdio";
+  // Cue sheets, .toc and CloneCD images have readers of the project's own;
+  // a Nero image is read through libcdio only.
   TempFolder place;
-  WriteFile(place / "disc.cue", "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
-  for (const std::string& mapped : {place / "disc.cue", std::string("/dev/null")}) {
+  WriteFile(place / "disc.nrg", std::string(64, '\0') + "NERO" + std::string(4, '\0'));
+  for (const std::string& mapped : {place / "disc.nrg", std::string("/dev/null")}) {
     SCOPED_TRACE(mapped);
     HostRun run(MapDrive('D', mapped));
     EXPECT_EQ(run.Read(), 68);

@@ -1,0 +1,414 @@
+// Disc images and rips read through the host's drives, with the files made
+// here: sparse binary files (only their size matters), WAV and FLAC files of
+// silence or a tone, Nero images byte by byte.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "acquire/disc_reader.h"
+#include "acquire/host_track_files.h"
+#include "acquire/nrg_check.h"
+#include "host_fixtures.h"
+#include "nrg_fixtures.h"
+#include "support/test_program.h"
+
+#if DUBSORT_TEST_AUDIO
+#include "audio_fixtures.h"
+#endif
+#if DUBSORT_TEST_FLAC
+#include <FLAC/metadata.h>
+#include <FLAC/stream_encoder.h>
+#endif
+
+namespace dubsort::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+void WriteSectors(const std::string& path, std::int64_t sectors, std::int64_t extra_bytes = 0) {
+  WriteFile(path, "");
+  fs::resize_file(path, static_cast<std::uintmax_t>(sectors * 2352 + extra_bytes));
+}
+
+// The lengths the track table holds, as m:ss.hh.
+std::vector<std::string> Shown(HostRun& run) {
+  std::vector<std::string> lengths;
+  for (int n = 1; n <= run.state().TrackCount; ++n) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%d:%02d.%02d", run.state().TrackMinutes[n], run.state().TrackSeconds[n],
+                  run.state().TrackHundredths[n]);
+    lengths.emplace_back(text);
+  }
+  return lengths;
+}
+
+using Lengths = std::vector<std::string>;
+
+TEST(DiscImage, ACueSheetWithSeveralBinaryFilesOfOtherNames) {
+  TempFolder folder;
+  // Regression: a multi-file sheet, and FILEs naming a .bin of another name
+  // than the sheet's or an .img, showed 0:00 or were refused.
+  WriteFile(folder / "album.cue",
+            "FILE \"Track 1.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+            "FILE \"second.img\" BINARY\n  TRACK 02 AUDIO\n    INDEX 00 00:00:00\n    INDEX 01 00:02:00\n");
+  WriteSectors(folder / "Track 1.bin", (3 * 60 + 10) * 75 + 30);
+  WriteSectors(folder / "second.img", 150 + 45 * 75);
+  HostRun run(MapDrive('D', folder / "album.cue"));
+  EXPECT_EQ(run.Read(), 75);
+  EXPECT_EQ(Shown(run), (Lengths{"3:12.40", "0:45.00"}));
+  EXPECT_EQ(ScreenText(run.console.screen()), "Accessing CD-ROM...");
+}
+
+// Regression: a mixed-case "Disc.Cue", a byte order mark, CRLF and a POSTGAP
+// line were refused.
+TEST(DiscImage, NamesInAnyCaseFromTheSheetsOwnFolder) {
+  TempFolder folder;
+  fs::create_directory(folder / "Images");
+  WriteFile(folder / "Images/Disc.Cue",
+            "\xEF\xBB\xBF" "FILE \"disc.bin\" BINARY\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n"
+            "    POSTGAP 00:02:00\r\n"
+            "FILE \"C:\\Rips\\Extra\\Bonus.BIN\" BINARY\r\n  TRACK 02 AUDIO\r\n    INDEX 01 00:00:00\r\n");
+  WriteSectors(folder / "Images/DISC.BIN", 60 * 75);
+  WriteSectors(folder / "Images/bonus.bin", 30 * 75);
+  // Started elsewhere: names are the sheet folder's, not the current one's.
+  HostRun run(MapDrive('D', folder / "Images/Disc.Cue"));
+  EXPECT_EQ(run.Read(), 75);
+  EXPECT_EQ(Shown(run), (Lengths{"1:02.00", "0:30.00"}));
+}
+
+TEST(DiscImage, ATitleOfTheSheetGoesWithItsTrack) {
+  TempFolder folder;
+  WriteFile(folder / "a.cue",
+            "PERFORMER \"The Band\"\nFILE \"a.bin\" BINARY\n  TRACK 01 AUDIO\n    TITLE \"Opening\"\n"
+            "    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    TITLE \"Closing\"\n    PERFORMER \"Guest\"\n"
+            "    INDEX 01 00:10:00\n");
+  WriteSectors(folder / "a.bin", 20 * 75);
+  HostRun run(MapDrive('D', folder / "a.cue"));
+  EXPECT_EQ(run.Read(), 75);
+  ASSERT_EQ(run.state().TrackCount, 2);
+  EXPECT_EQ(run.program.track_details[1].title, "Opening");
+  EXPECT_EQ(run.program.track_details[1].artist, "The Band");
+  EXPECT_EQ(run.program.track_details[2].title, "Closing");
+  EXPECT_EQ(run.program.track_details[2].artist, "Guest");
+  EXPECT_EQ(run.program.track_details[2].path, "a.bin");
+}
+
+// Regression: every track of a .toc with one file per track but the last
+// showed as 0:00, a last FILE without a length showed the whole file, a
+// START on the last track was added to it, and relative names were taken
+// from the current folder.
+TEST(DiscImage, ACdrdaoTocWithRelativeNames) {
+  TempFolder folder;
+  WriteFile(folder / "per_track.toc",
+            "CD_DA\nTRACK AUDIO\nFILE \"01.bin\" 0\nTRACK AUDIO\nFILE \"02.bin\" 0\nTRACK AUDIO\nFILE \"03.bin\" 0\n");
+  WriteSectors(folder / "01.bin", 10 * 75);
+  WriteSectors(folder / "02.bin", 20 * 75);
+  WriteSectors(folder / "03.bin", 30 * 75);
+  WriteFile(folder / "converted.toc",
+            "CD_DA\nTRACK AUDIO\nFILE \"disc.bin\" 0 00:20:00\nTRACK AUDIO\nFILE \"disc.bin\" 00:20:00\nSTART 00:02:00\n");
+  WriteSectors(folder / "disc.bin", 30 * 75);
+  struct Case {
+    const char* toc;
+    Lengths lengths;
+  };
+  const Case cases[] = {{"per_track.toc", {"0:10.00", "0:20.00", "0:30.00"}},
+                        {"converted.toc", {"0:22.00", "0:08.00"}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.toc);
+    HostRun run(MapDrive('D', folder / c.toc));
+    EXPECT_EQ(run.Read(), 75);
+    EXPECT_EQ(Shown(run), c.lengths);
+  }
+}
+
+TEST(DiscImage, ACloneCdImageWithTwoSessions) {
+  TempFolder folder;
+  WriteFile(folder / "extra.ccd",
+            "[CloneCD]\nVersion=3\n[Disc]\nTocEntries=4\nSessions=2\n"
+            "[Entry 0]\nSession=1\nPoint=0xa2\nPLBA=30000\n[Entry 1]\nSession=1\nPoint=0x01\nControl=0x00\nPLBA=0\n"
+            "[Entry 2]\nSession=1\nPoint=0x02\nControl=0x00\nPLBA=15000\n"
+            "[Entry 3]\nSession=2\nPoint=0xa2\nPLBA=50000\n[Entry 4]\nSession=2\nPoint=0x03\nControl=0x04\nPLBA=41400\n"
+            "[TRACK 1]\nMODE=0\nINDEX 1=0\n[TRACK 2]\nMODE=0\nINDEX 1=15000\n[TRACK 3]\nMODE=2\nINDEX 1=41400\n");
+  WriteSectors(folder / "EXTRA.IMG", 50000 - 11400);
+  HostRun run(MapDrive('D', folder / "extra.ccd"));
+  EXPECT_EQ(run.Read(), 75);
+  // 15,000 sectors each: 3:20.00; the second not the 5:52 up to the data track.
+  EXPECT_EQ(Shown(run), (Lengths{"3:20.00", "3:20.00"}));
+  // Without its .img the image cannot be read.
+  fs::remove(folder / "EXTRA.IMG");
+  HostRun without(MapDrive('D', folder / "extra.ccd"));
+  EXPECT_EQ(without.Read(), 72);
+}
+
+TEST(DiscImage, DataFirstOrLastAsOnTheDisc) {
+  TempFolder folder;
+  WriteFile(folder / "first.cue",
+            "FILE \"d.bin\" BINARY\n  TRACK 01 MODE1/2352\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 00:20:00\n");
+  WriteFile(folder / "last.cue",
+            "FILE \"d.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 MODE1/2352\n    INDEX 01 00:20:00\n");
+  WriteSectors(folder / "d.bin", 40 * 75);
+  HostRun first(MapDrive('D', folder / "first.cue"));
+  EXPECT_EQ(first.Read(), 75);
+  EXPECT_EQ(first.state().TrackCount, 0);
+  HostRun last(MapDrive('D', folder / "last.cue"));
+  EXPECT_EQ(last.Read(), 75);
+  EXPECT_EQ(Shown(last), (Lengths{"0:20.00"}));
+}
+
+TEST(DiscImage, WhatCannotBeRightIsRefused) {
+  TempFolder folder;
+  WriteSectors(folder / "short.bin", 10 * 75);
+  WriteFile(folder / "past_end.cue",
+            "FILE \"short.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 00:20:00\n");
+  WriteFile(folder / "no_start.cue",
+            "FILE \"short.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:05:00\n  TRACK 02 AUDIO\n    INDEX 01 00:05:00\n");
+  WriteFile(folder / "missing.toc", "CD_DA\nTRACK AUDIO\nFILE \"gone.bin\" 0\n");
+  WriteFile(folder / "past_end.toc", "CD_DA\nTRACK AUDIO\nFILE \"short.bin\" 0 00:20:00\n");
+  WriteFile(folder / "garbage.ccd", "not a CloneCD file\n");
+  WriteFile(folder / "empty.cue", "");
+  for (const char* image : {"past_end.cue", "no_start.cue", "missing.toc", "past_end.toc", "garbage.ccd", "empty.cue"}) {
+    SCOPED_TRACE(image);
+    HostRun run(MapDrive('D', folder / image));
+    EXPECT_EQ(run.Read(), 72);
+    EXPECT_EQ(run.state().TrackCount, 0);
+  }
+}
+
+TEST(DiscImage, AFolderWithOneCueSheetIsReadThroughIt) {
+  TempFolder folder;
+  WriteFile(folder / "album.cue",
+            "FILE \"album.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 01:00:00\n");
+  WriteSectors(folder / "album.bin", 90 * 75);
+  WriteFile(folder / "album.log", "ripped\n");
+  HostRun run(MapDrive('D', folder.path()));
+  EXPECT_EQ(run.Read(), 75);
+  EXPECT_EQ(Shown(run), (Lengths{"1:00.00", "0:30.00"}));
+  // A sheet naming a file outside the folder is not the folder's disc.
+  TempFolder other;
+  fs::create_directory(other / "sub");
+  WriteFile(other / "x.cue", "FILE \"sub/x.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+  WriteSectors(other / "sub/x.bin", 75);
+  HostRun outside(MapDrive('D', other.path()));
+  EXPECT_EQ(outside.Read(), 75);
+  EXPECT_EQ(outside.state().TrackCount, 0);
+}
+
+TEST(DiscImage, AFolderOfTrackFilesIsReadAsBeforeWhateverCueSheetItHolds) {
+  TempFolder folder;
+  WriteFile(folder / "TRACK01.CDA", TrackBytes(1, 2, 3));
+  WriteFile(folder / "disc.cue", "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+  WriteSectors(folder / "disc.bin", 600 * 75);
+  HostRun run(MapDrive('D', folder.path()));
+  EXPECT_EQ(run.Read(), 75);
+  EXPECT_EQ(Shown(run), (Lengths{"1:02.04"}));
+}
+
+// ---- Nero images: the structure check before libcdio ----
+
+TEST(NrgCheck, PassesWellFormedImages) {
+  for (const std::string& image : {AudioNrg({0, 750}, 1500), EtnfNrg({750, 600})}) {
+    const std::size_t tail = std::min(image.size(), kNrgTailBytes);
+    EXPECT_EQ(CheckNrgStructure(static_cast<std::int64_t>(image.size()), std::string_view(image).substr(image.size() - tail)), 0);
+  }
+}
+
+// Regression: two of five corrupt images made by hand crashed the reader
+// inside libcdio, its assertion silenced. Those five come first.
+std::vector<std::pair<std::string, std::string>> CorruptNrgImages() {
+  const std::string good = AudioNrg({0, 750}, 1500);
+  const std::string end_chunk = NrgChunk("END!", "");
+  auto with_chunks = [](const std::string& chunks) { return NrgVersion2(1500, chunks + NrgChunk("END!", "")); };
+  return {
+      {"footer offset past the end", good.substr(0, good.size() - 8) + BigEndian(good.size() * 2, 8)},
+      {"cut in half", good.substr(0, good.size() / 2)},
+      {"chunk length past the footer", with_chunks("CUEX" + BigEndian(5000, 4) + CuexList({0, 750}, 1500))},
+      {"an empty CUES list", with_chunks(NrgChunk("CUES", ""))},
+      {"DAOX before its track list", with_chunks(NrgChunk("DAOX", DaoxData(2)) + NrgChunk("CUEX", CuexList({0, 750}, 1500)))},
+      {"no END! chunk", NrgVersion2(1500, NrgChunk("CUEX", CuexList({0, 750}, 1500)))},
+      {"a CUEX list whose lead-in is not at -150", with_chunks(NrgChunk("CUEX", CuexList({0, 750}, 1500).replace(4, 4, BigEndian(0, 4))))},
+      {"track starts that do not increase", with_chunks(NrgChunk("CUEX", CuexList({750, 750}, 1500)))},
+      {"a DAOX too short for its tracks", with_chunks(NrgChunk("CUEX", CuexList({0, 750}, 1500)) + NrgChunk("DAOX", DaoxData(1)))},
+      {"two track lists", with_chunks(NrgChunk("CUEX", CuexList({0}, 1500)) + NrgChunk("ETNF", ""))},
+      {"SINF of 3 bytes", with_chunks(NrgChunk("CUEX", CuexList({0}, 1500)) + NrgChunk("SINF", "abc"))},
+      {"an ETNF track of part of a block", EtnfNrg({750}).replace(1500 * 0 + 750 * 2352 + 12, 4, BigEndian(1000, 4))},
+      {"no footer", std::string(5000, '\0')},
+      {"empty", ""},
+      {"only a footer", std::string(4, '\0') + "NERO" + BigEndian(0, 4)},
+  };
+}
+
+TEST(NrgCheck, RefusesCorruptImages) {
+  for (const auto& [what, image] : CorruptNrgImages()) {
+    SCOPED_TRACE(what);
+    const std::size_t tail = std::min(image.size(), kNrgTailBytes);
+    EXPECT_EQ(CheckNrgStructure(static_cast<std::int64_t>(image.size()), std::string_view(image).substr(image.size() - tail)), 72);
+  }
+}
+
+class NrgImage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!HostReadsDiscs()) GTEST_SKIP() << "built without libcdio: no Nero images";
+  }
+  TempFolder folder;
+};
+
+TEST_F(NrgImage, AWellFormedImageIsReadThroughLibcdio) {
+  WriteFile(folder / "disc.nrg", AudioNrg({0, 750}, 1500 + 375));
+  HostRun run(MapDrive('D', folder / "disc.nrg"));
+  EXPECT_EQ(run.Read(), 75);
+  EXPECT_EQ(Shown(run), (Lengths{"0:10.00", "0:15.00"}));
+}
+
+TEST_F(NrgImage, CorruptImagesAreAnUnknownMediumNeverACrash) {
+  for (const auto& [what, image] : CorruptNrgImages()) {
+    SCOPED_TRACE(what);
+    WriteFile(folder / "bad.nrg", image);
+    HostRun run(MapDrive('D', folder / "bad.nrg"));
+    EXPECT_EQ(run.Read(), 72);
+    EXPECT_EQ(run.state().TrackCount, 0);
+  }
+}
+
+// Regression (fuzzing): libcdio frees a CD-Text it cannot parse twice. The
+// child process that reads the image dies of it; the image is refused.
+TEST_F(NrgImage, CdTextTheLibraryCannotParseIsRefused) {
+  const std::string garbage = std::string{'\x80', '\0', '\0', '\0'} + "Title" + std::string(9, '\0');
+  WriteFile(folder / "text.nrg", NrgVersion2(1500, NrgChunk("CUEX", CuexList({0}, 1500)) + NrgChunk("DAOX", DaoxData(1)) +
+                                                       NrgChunk("CDTX", garbage) + NrgChunk("END!", "")));
+  DiscTable disc;
+  EXPECT_EQ(ReadNrgTable(folder / "text.nrg", disc), 72);
+}
+
+#if DUBSORT_TEST_AUDIO
+// Regression: the most common rip of all, one audio file with a .cue, was
+// refused (72).
+TEST(DiscImage, AWavAndACueSheet) {
+  TempFolder folder;
+  // 44.1 kHz: 588 samples a frame; 100 samples more make one frame more.
+  ASSERT_TRUE(WriteSound(folder / "Album.wav", kWav, 44100, 588 * (20 * 75) + 100));
+  WriteFile(folder / "album.cue",
+            "TITLE \"Album\"\nFILE \"album.wav\" WAVE\n  TRACK 01 AUDIO\n    TITLE \"One\"\n    INDEX 01 00:00:00\n"
+            "  TRACK 02 AUDIO\n    TITLE \"Two\"\n    INDEX 00 00:11:00\n    INDEX 01 00:12:00\n");
+  HostRun run(MapDrive('D', folder / "album.cue"));
+  EXPECT_EQ(run.Read(), 75);
+  // Track 2: 8 s and one frame.
+  EXPECT_EQ(Shown(run), (Lengths{"0:12.00", "0:08.01"}));
+  EXPECT_EQ(run.program.track_details[2].title, "Two");
+  // The folder of the rip reads the same through its one sheet.
+  HostRun folder_run(MapDrive('D', folder.path()));
+  EXPECT_EQ(folder_run.Read(), 75);
+  EXPECT_EQ(Shown(folder_run), (Lengths{"0:12.00", "0:08.01"}));
+}
+
+TEST(DiscImage, ASheetNamingTheWavItsFlacWasMadeFrom) {
+  TempFolder folder;
+  ASSERT_TRUE(WriteSound(folder / "Album.flac", kFlac, 44100, 588 * (9 * 75)));
+  WriteFile(folder / "album.cue",
+            "FILE \"album.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 00:04:00\n");
+  for (const std::string& place : {folder / "album.cue", folder.path().string()}) {
+    SCOPED_TRACE(place);
+    HostRun run(MapDrive('D', place));
+    EXPECT_EQ(run.Read(), 75);
+    EXPECT_EQ(Shown(run), (Lengths{"0:04.00", "0:05.00"}));
+  }
+}
+
+TEST(DiscImage, AFolderWithSeveralOrABrokenCueSheetIsReadAsAudioFiles) {
+  TempFolder folder;
+  ASSERT_TRUE(WriteSound(folder / "1 first.wav", kWav, 44100, 44100 * 3));
+  ASSERT_TRUE(WriteSound(folder / "2 second.wav", kWav, 44100, 44100 * 4));
+  WriteFile(folder / "broken.cue", "FILE \"gone.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+  HostRun broken(MapDrive('D', folder.path()));
+  EXPECT_EQ(broken.Read(), 75);
+  EXPECT_EQ(Shown(broken), (Lengths{"0:03.00", "0:04.00"}));
+  WriteFile(folder / "broken.cue", "FILE \"1 first.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+  WriteFile(folder / "other.cue", "FILE \"2 second.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+  HostRun several(MapDrive('D', folder.path()));
+  EXPECT_EQ(several.Read(), 75);
+  EXPECT_EQ(Shown(several), (Lengths{"0:03.00", "0:04.00"}));
+}
+
+TEST(DiscImage, AFlacAndACueSheetAtAnotherRate) {
+  TempFolder folder;
+  // 48 kHz: 640 samples a frame.
+  ASSERT_TRUE(WriteSound(folder / "album.flac", kFlac, 48000, 640 * (15 * 75)));
+  WriteFile(folder / "album.cue",
+            "FILE \"album.flac\" FLAC\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 00:05:00\n");
+  HostRun run(MapDrive('D', folder / "album.cue"));
+  EXPECT_EQ(run.Read(), 75);
+  EXPECT_EQ(Shown(run), (Lengths{"0:05.00", "0:10.00"}));
+}
+#endif
+
+#if DUBSORT_TEST_FLAC
+// Writes `seconds` of stereo silence at 44.1 kHz with a CUESHEET block of
+// tracks starting at `starts` (in CD frames), and a CUESHEET tag of `tag`
+// when given.
+bool WriteFlacWithCueSheet(const std::string& path, int seconds, const std::vector<int>& starts,
+                           const std::string& tag = "") {
+  constexpr unsigned kRate = 44100;
+  const FLAC__uint64 total = FLAC__uint64{kRate} * static_cast<unsigned>(seconds);
+  FLAC__StreamMetadata* sheet = FLAC__metadata_object_new(FLAC__METADATA_TYPE_CUESHEET);
+  sheet->data.cue_sheet.is_cd = true;
+  sheet->data.cue_sheet.lead_in = 2 * kRate;
+  for (std::size_t i = 0; i <= starts.size(); ++i) {
+    FLAC__metadata_object_cuesheet_insert_blank_track(sheet, static_cast<unsigned>(i));
+    auto& track = sheet->data.cue_sheet.tracks[i];
+    const bool lead_out = i == starts.size();
+    track.number = lead_out ? 170 : static_cast<FLAC__byte>(i + 1);
+    track.offset = lead_out ? total : FLAC__uint64{588} * static_cast<unsigned>(starts[i]);
+    if (!lead_out) {
+      FLAC__metadata_object_cuesheet_track_insert_blank_index(sheet, static_cast<unsigned>(i), 0);
+      track.indices[0].number = 1;
+    }
+  }
+  std::vector<FLAC__StreamMetadata*> blocks{sheet};
+  if (!tag.empty()) {
+    FLAC__StreamMetadata* comments = FLAC__metadata_object_new(FLAC__METADATA_TYPE_VORBIS_COMMENT);
+    FLAC__StreamMetadata_VorbisComment_Entry entry;
+    FLAC__metadata_object_vorbiscomment_entry_from_name_value_pair(&entry, "CUESHEET", tag.c_str());
+    FLAC__metadata_object_vorbiscomment_append_comment(comments, entry, false);
+    blocks.push_back(comments);
+  }
+  FLAC__StreamEncoder* encoder = FLAC__stream_encoder_new();
+  FLAC__stream_encoder_set_channels(encoder, 2);
+  FLAC__stream_encoder_set_bits_per_sample(encoder, 16);
+  FLAC__stream_encoder_set_sample_rate(encoder, kRate);
+  FLAC__stream_encoder_set_total_samples_estimate(encoder, total);
+  FLAC__stream_encoder_set_metadata(encoder, blocks.data(), static_cast<unsigned>(blocks.size()));
+  bool ok = FLAC__stream_encoder_init_file(encoder, path.c_str(), nullptr, nullptr) == FLAC__STREAM_ENCODER_INIT_STATUS_OK;
+  std::vector<FLAC__int32> silence(2 * kRate, 0);
+  for (int s = 0; ok && s < seconds; ++s) ok = FLAC__stream_encoder_process_interleaved(encoder, silence.data(), kRate);
+  ok = FLAC__stream_encoder_finish(encoder) && ok;
+  FLAC__stream_encoder_delete(encoder);
+  for (FLAC__StreamMetadata* block : blocks) FLAC__metadata_object_delete(block);
+  return ok;
+}
+
+TEST(DiscImage, AFlacFileWithAnEmbeddedCueSheet) {
+  TempFolder folder;
+  ASSERT_TRUE(WriteFlacWithCueSheet(folder / "album.flac", 20, {0, 7 * 75, 12 * 75 + 30},
+                                    "FILE \"album.wav\" WAVE\n  TRACK 01 AUDIO\n    TITLE \"Intro\"\n    INDEX 01 00:00:00\n"
+                                    "  TRACK 02 AUDIO\n    TITLE \"Song\"\n    INDEX 01 00:07:00\n"
+                                    "  TRACK 03 AUDIO\n    TITLE \"Outro\"\n    INDEX 01 00:12:30\n"));
+  HostRun run(MapDrive('D', folder / "album.flac"));
+  EXPECT_EQ(run.Read(), 75);
+  EXPECT_EQ(Shown(run), (Lengths{"0:07.00", "0:05.40", "0:07.60"}));
+  EXPECT_EQ(run.program.track_details[3].title, "Outro");
+}
+
+TEST(DiscImage, AFlacFileWithoutACueSheetIsNoDisc) {
+  TempFolder folder;
+  ASSERT_TRUE(WriteFlacWithCueSheet(folder / "plain.flac", 1, {}));
+  HostRun run(MapDrive('D', folder / "plain.flac"));
+  EXPECT_EQ(run.Read(), 72);
+}
+#endif
+
+}  // namespace
+}  // namespace dubsort::testing

@@ -1,0 +1,95 @@
+// Disc images given to the real binary: corrupt Nero images end in the
+// read-failure report (72) with nothing from a library on the screen and
+// the terminal given back; a cue sheet's rip shows its tracks.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "acquire/disc_reader.h"
+#include "acquire/host_fixtures.h"
+#include "acquire/nrg_fixtures.h"
+#include "batch_run.h"
+#include "tmux.h"
+
+namespace dubsort::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempFolder;
+using testing::WriteFile;
+
+const std::string kReport =
+    "Accessing CD-ROM...\n"
+    "\n"
+    "System responded 72\n"
+    "CD-ROM drive D could not be read. Enter tracks manually (Y/N)?\n";
+
+// Corrupt images, among them the kinds that crashed the reader inside
+// libcdio, and CD-Text that libcdio frees twice.
+std::vector<std::string> CorruptImages() {
+  using namespace testing;
+  const std::string good = AudioNrg({0, 750}, 1500);
+  return {
+      good.substr(0, good.size() - 8) + BigEndian(good.size() * 2, 8),
+      NrgVersion2(1500, NrgChunk("CUES", "") + NrgChunk("END!", "")),
+      NrgVersion2(1500, NrgChunk("DAOX", DaoxData(2)) + NrgChunk("CUEX", CuexList({0, 750}, 1500)) + NrgChunk("END!", "")),
+      NrgVersion2(1500, NrgChunk("CUEX", CuexList({0}, 1500)) + NrgChunk("DAOX", DaoxData(1)) +
+                            NrgChunk("CDTX", std::string{'\x80', '\0', '\0', '\0'} + "Title" + std::string(9, '\0')) +
+                            NrgChunk("END!", "")),
+      std::string(3000, '\xff'),
+  };
+}
+
+TEST(DiscImageBatchRun, ACorruptNeroImageIsAnUnknownMedium) {
+  if (!HostReadsDiscs()) GTEST_SKIP() << "built without libcdio: a Nero image is an unknown unit";
+  TempFolder folder;
+  for (const std::string& image : CorruptImages()) {
+    WriteFile(folder / "bad.nrg", image);
+    const RunResult run = RunBatch("D\r30\rn", {.env = {{"DUBSORT_DRIVE_D", folder / "bad.nrg"}}});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, kReport);
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+TEST(DiscImageBatchRun, ACueSheetsTracksReachTheSelectionScreen) {
+  TempFolder folder;
+  WriteFile(folder / "Album.CUE",
+            "\xEF\xBB\xBF" "FILE \"one.bin\" BINARY\r\n  TRACK 01 AUDIO\r\n    INDEX 01 00:00:00\r\n"
+            "FILE \"two.bin\" BINARY\r\n  TRACK 02 AUDIO\r\n    INDEX 01 00:00:00\r\n");
+  for (const auto& [name, seconds] : {std::pair{"one.bin", 185}, std::pair{"two.bin", 242}}) {
+    WriteFile(folder / name, "");
+    fs::resize_file(folder / name, static_cast<std::uintmax_t>(seconds) * 75 * 2352);
+  }
+  const RunResult run = RunBatch("D\r30\r", {.env = {{"DUBSORT_DRIVE_D", folder / "Album.CUE"}}});
+  // The batch's end of input is written over the first row; the second shows.
+  EXPECT_NE(run.out.find("Track  2    4:02   Y"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("Track  3"), std::string::npos) << run.out;
+  EXPECT_EQ(run.err, "");
+}
+
+// Regression: libcdio's crash in the child process that reads the image ran
+// the front end's signal handlers there, which gave the terminal back under
+// the running program (keys echoed, the answer never came).
+TEST(DiscImageTerminalRun, ACorruptNeroImageGivesTheTerminalBack) {
+  if (BinaryPath().empty()) GTEST_SKIP() << "DUBSORT_BINARY is not set (run the tests through CTest)";
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed (apt-get install tmux)";
+  if (!HostReadsDiscs()) GTEST_SKIP() << "built without libcdio: a Nero image is an unknown unit";
+  TempFolder folder;
+  WriteFile(folder / "bad.nrg", CorruptImages()[3]);
+  TmuxPane pane;
+  ASSERT_TRUE(pane.RunInScript(BinaryPath() + " /D:d /T:30", 80, 25, "export DUBSORT_DRIVE_D=" + folder / "bad.nrg"));
+  ASSERT_TRUE(pane.WaitForPane("could not be read. Enter tracks manually (Y/N)?")) << pane.Pane();
+  pane.Keys({"n"});
+  ASSERT_TRUE(pane.WaitForEnd()) << pane.Pane();
+  EXPECT_EQ(pane.File("status"), "0");
+  EXPECT_NE(pane.Pane().find("System responded 72\nCD-ROM drive D could not be read."), std::string::npos)
+      << pane.Pane();
+  EXPECT_EQ(pane.File("after"), pane.File("before"));
+  EXPECT_EQ(pane.Display("#{cursor_flag} #{wrap_flag} #{alternate_on}"), "1 1 0");
+}
+
+}  // namespace
+}  // namespace dubsort::e2e

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstddef>
+
+#include "acquire/cd_track_records.h"
+#include "acquire/disc_layout.h"
+#include "fuzz_check.h"
+
+// What every table a disc reader gives holds: 1..99 tracks numbered
+// upwards, starts increasing, every length above 0 and ending at the next
+// start (or at a session's end before a later session, or at the lead-out).
+inline void CheckDiscTable(const dubsort::DiscTable& disc) {
+  FUZZ_CHECK(!disc.tracks.empty() && disc.tracks.size() <= 99);
+  for (std::size_t i = 0; i < disc.tracks.size(); ++i) {
+    const dubsort::DiscTrack& track = disc.tracks[i];
+    FUZZ_CHECK(track.number >= 1 && track.number <= 99);
+    FUZZ_CHECK(track.start >= 0 && track.length > 0);
+    const std::int64_t end = std::int64_t{track.start} + track.length;
+    if (i + 1 < disc.tracks.size()) {
+      const dubsort::DiscTrack& next = disc.tracks[i + 1];
+      FUZZ_CHECK(next.number > track.number && next.session >= track.session);
+      FUZZ_CHECK(next.session > track.session ? end <= next.start : end == next.start);
+    } else {
+      FUZZ_CHECK(end == disc.lead_out);
+    }
+  }
+}
+
+// A measure for the files a fuzzed image names: sizes made from the name's
+// bytes, so that the input chooses them; a name starting with "x" is
+// missing.
+inline dubsort::FileMeasure FuzzMeasure() {
+  return [](const std::string& name, dubsort::FileKind kind, std::int64_t& size) {
+    if (!name.empty() && name[0] == 'x') return 75;
+    std::uint64_t hash = 0;
+    for (char c : name) hash = hash * 31 + static_cast<unsigned char>(c);
+    const auto value = static_cast<std::int64_t>(hash % 400000);
+    size = kind == dubsort::FileKind::kBinary ? value * 2352 + (value % 7) * 100 : value;
+    return 0;
+  };
+}
