@@ -4,6 +4,7 @@
 
 #include "optimise/search.h"
 #include "report/report.h"
+#include "support/expected_screens.h"
 #include "support/search_setup.h"
 #include "support/test_program.h"
 
@@ -29,14 +30,7 @@ TEST(SearchSideOne, TheFullestSideThatStaysBelowTheTapeWins) {
   TestProgram t;
   PrepareSearch(t.state(), {{4, 5, 50}, {3, 59, 80}, {10, 0, 0}}, 10);
   EXPECT_EQ(SearchAndReport(t),
-            "\n"
-            "      TRACKS: SIDE ONE\n"
-            " 1  2\n"
-            "Total running time    8:05\n"
-            "\n"
-            "      TRACKS: SIDE TWO\n"
-            " 3\n"
-            "Total running time   10:00");
+            testing::kReportOfTenMinutes);
   EXPECT_EQ(t.state().BestCombination, 3);
   EXPECT_EQ(t.state().BestShortfall, 115);
   EXPECT_EQ(t.state().Combination, 3);

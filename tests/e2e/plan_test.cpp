@@ -55,15 +55,7 @@ const std::string kDown = "\x1b[B";
 
 // Four tracks on a 10-minute side, track 4 left out: the report.
 const std::string kReportRun = TypedRun("10", {"4:05", "3:59", "10:00", "2:00"}, kDown + kDown + kDown + " \r");
-const std::string kReportScreen =
-    "\n"
-    "      TRACKS: SIDE ONE\n"
-    " 1  2\n"
-    "Total running time    8:05\n"
-    "\n"
-    "      TRACKS: SIDE TWO\n"
-    " 3\n"
-    "Total running time   10:00\n";
+const std::string kReportScreen = testing::kReportOfTenMinutes + "\n";
 const std::string kReportPlan =
     "Tape plan, 10:00 per side\n"
     "\n"

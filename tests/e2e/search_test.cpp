@@ -37,14 +37,7 @@ TEST(SearchBatch, ThreeTypedTracksOnTenMinutesGiveTheReport) {
   const RunResult run = RunBatch(TypedRun("10", {"4:05", "3:59", "10:00"}));
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out,
-            "\n"
-            "      TRACKS: SIDE ONE\n"
-            " 1  2\n"
-            "Total running time    8:05\n"
-            "\n"
-            "      TRACKS: SIDE TWO\n"
-            " 3\n"
-            "Total running time   10:00\n");
+            testing::kReportOfTenMinutes + "\n");
 }
 
 // Each poll of the search takes one key typed ahead, so ESC after k other

@@ -138,14 +138,7 @@ std::vector<Row> Rows() {
       {"Report",
        Join({ToSelection("10"), {Keys({"Enter"})}}),
        {0},
-       "\n"
-       "      TRACKS: SIDE ONE\n"
-       " 1  2\n"
-       "Total running time    8:05\n"
-       "\n"
-       "      TRACKS: SIDE TWO\n"
-       " 3\n"
-       "Total running time   10:00"},
+       testing::kReportOfTenMinutes},
       // A lone ESC: the program takes it for the ESC key once the escape
       // delay in which the rest of a sequence would come has passed.
       {"EscOnTheSelectionScreen", Join({ToSelection("10"), {Keys({"Escape"})}}), {0}, kSelectionScreen},

@@ -88,6 +88,18 @@ inline const std::string kHelpOutput = kHelpScreen + "\n"
     "  NO_COLOR           set and not empty: no colours\n"
     "  man dubsort        the manual\n";
 
+// The report of a 10-minute side for 4:05.50, 3:59.80 and 10:00 (or typed
+// 4:05, 3:59 and 10:00, which have 50 hundredths each), as ScreenText gives it.
+inline const std::string kReportOfTenMinutes =
+    "\n"
+    "      TRACKS: SIDE ONE\n"
+    " 1  2\n"
+    "Total running time    8:05\n"
+    "\n"
+    "      TRACKS: SIDE TWO\n"
+    " 3\n"
+    "Total running time   10:00";
+
 // The report of a 10-minute side for 4:05, 3:59.80 and 10:00 (a track file
 // of 60 frames gives the 80 hundredths), as ScreenText gives it.
 inline const std::string kReportOfThreeTracks =
