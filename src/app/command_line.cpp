@@ -8,6 +8,8 @@
 
 #include "program/track_files.h"
 #include "app/main_flow.h"
+#include "console/ascii.h"
+#include "console/colours.h"
 #include "console/numbers.h"
 #include "console/screen_render.h"
 
@@ -31,16 +33,7 @@ constexpr std::array<std::string_view, 2> kHomePages = {
     "  https://dubsort.example.net/mirror/",
 };
 
-// Only ASCII letters: the command line is code page 437 bytes, and a locale's
-// idea of upper case must not touch the others.
-std::string AsciiLower(std::string text) {
-  for (char& ch : text) {
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-  }
-  return text;
-}
-
-bool IsBlank(char ch) { return ch == ' ' || ch == '\t'; }
+bool IsSpaceOrTab(char ch) { return ch == ' ' || ch == '\t'; }
 
 // --help draws the help screen off-screen and prints its rows, so the help
 // text exists once, in ShowHelp. Nothing is read on the way: no key, no file.
@@ -122,9 +115,9 @@ void ShowHelp(Program& program) {
   for (std::string_view line : kOptionLines) con.PrintText(line);
   con.PrintText("");
   con.PrintText("For more detailed help or program updates, visit the Dubsort homepage:");
-  con.SetColours(9, 0);
+  con.SetColours(colour::kLightBlue, colour::kBlack);
   for (std::string_view line : kHomePages) con.PrintText(line);
-  con.SetColours(7, 0);
+  con.SetColours(colour::kLightGrey, colour::kBlack);
   EndProgram(0);
 }
 
@@ -135,7 +128,7 @@ std::string JoinCommandLine(int argc, const char* const* argv) {
     if (argv[i] != nullptr) line += argv[i];
   }
   std::size_t start = 0;
-  while (start < line.size() && IsBlank(line[start])) ++start;
+  while (start < line.size() && IsSpaceOrTab(line[start])) ++start;
   return line.substr(start);
 }
 
@@ -146,7 +139,7 @@ std::optional<int> AnswerLinuxOptions(int argc, const char* const* argv) {
     if (argv[i] == nullptr) continue;
     const std::string_view argument(argv[i]);
     if (argument == "--help" || argument == "-h") return PrintHelp();
-    if (argument == "--version") return WriteStandardOutput("dubsort 0.9\n");
+    if (argument == "--version") return WriteStandardOutput("dubsort " DUBSORT_VERSION "\n");
     if (argument.starts_with("--")) {
       std::fprintf(stderr, "dubsort: unknown option '%s'\nTry 'dubsort --help'.\n", argv[i]);
       return 2;

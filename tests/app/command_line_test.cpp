@@ -199,13 +199,9 @@ TEST(JoinCommandLine, BlanksOnlyMeanNoCommandLineAtAll) {
   TestProgram run("", JoinCommandLine(3, argv));
   EXPECT_EQ(run.program.command_line, "");
   EXPECT_EQ(RunAsMain(run), 1);  // asks for the drive; the input has ended
-  EXPECT_EQ(ScreenText(run.screen()),
-            "Dubsort - audio CD to cassette tape dubbing        v0.9\n"
-            "(c) The Dubsort authors\n"
-            "\n"
-            "\n"
-            "Your CD drive letter?\n"
-            "Input past end of file");
+  EXPECT_EQ(ScreenText(run.screen()), kBanner +
+                                          "Your CD drive letter?\n"
+                                          "Input past end of file");
 }
 
 TEST(AnswerLinuxOptions, LeavesEveryOtherCommandLineToTheProgram) {

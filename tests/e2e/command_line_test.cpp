@@ -50,7 +50,7 @@ TEST(LinuxOptions, VersionWritesTheNameAndVersionAndExitsZero) {
     SCOPED_TRACE(arguments.front() + " ...");
     const RunResult run = RunBatch("", {.arguments = arguments});
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "dubsort 0.9\n");
+    EXPECT_EQ(run.out, "dubsort " DUBSORT_VERSION "\n");
     EXPECT_EQ(run.err, "");
   }
 }

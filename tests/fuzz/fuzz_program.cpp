@@ -24,6 +24,7 @@
 #include "app/command_line.h"
 #include "app/main_flow.h"
 #include "fuzz_check.h"
+#include "support/expected_screens.h"
 #include "support/test_program.h"
 
 namespace {
@@ -115,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(ScreenShows(screen, "--Command-line options--") ||
                ScreenShows(screen, "Enter tracks manually (Y/N)?") ||
                ScreenShows(screen, "Sorry, process is limited to 30 tracks.") ||
-               ScreenShows(screen, "Please select the tracks you wish to include on your recording...") ||
+               ScreenShows(screen, dubsort::testing::kSelectionHeading) ||
                ScreenShows(screen, "All tracks will fit on SIDE ONE. No optimisation necessary.") ||
                ScreenShows(screen, "Cancelled: Program was aborted by the user.") ||
                ScreenShows(screen, "TRACKS: SIDE TWO"));

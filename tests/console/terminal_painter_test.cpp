@@ -1,0 +1,167 @@
+// The terminal's frames, replayed through a terminal that fails on any
+// sequence the painter may not send.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+#include "console/glyphs.h"
+#include "console/screen_render.h"
+#include "console/terminal_painter.h"
+#include "front_end_fixtures.h"
+
+namespace dubsort {
+namespace {
+
+using testing::ReplayTerminal;
+using testing::SampleScreen;
+
+TEST(TerminalPainterTest, FirstFrameErasesAndWritesEveryCellWithItsColours) {
+  Screen screen = SampleScreen();
+  screen.SetColours(7, 1);
+  screen.MoveCursor(20, 1);
+  screen.Write(std::string(80, ' '));  // a blue bar: painted, not erased
+  TerminalPainter painter(ColourMode::kSgr16);
+  ReplayTerminal terminal;
+  terminal.Feed(painter.Frame(screen));
+  EXPECT_EQ(terminal.erases(), 1);
+  terminal.ExpectShows(screen, ColourMode::kSgr16);
+  EXPECT_TRUE(terminal.autowrap());
+  EXPECT_TRUE(terminal.cursor_visible());
+  // Past column 80 the cursor shows on column 80.
+  EXPECT_EQ(screen.cursor_column(), 81);
+  EXPECT_EQ(terminal.row(), 20);
+  EXPECT_EQ(terminal.column(), 80);
+  EXPECT_FALSE(painter.Behind(screen));
+  EXPECT_EQ(painter.last_row(), 20);
+}
+
+TEST(TerminalPainterTest, LaterFramesSendOnlyTheChangedCells) {
+  Screen screen = SampleScreen();
+  TerminalPainter painter(ColourMode::kSgr16);
+  painter.Frame(screen);
+  screen.MoveCursor(10, 5);
+  screen.Write("XY");
+  ASSERT_TRUE(painter.Behind(screen));
+  EXPECT_EQ(painter.Frame(screen), "\x1b[?25l\x1b[?7l\x1b[10;5H\x1b[0;37;40mXY\x1b[0m\x1b[?7h\x1b[10;7H\x1b[?25h");
+  // Nothing changed but the cursor: no cell is sent.
+  screen.MoveCursor(1, 1);
+  EXPECT_EQ(painter.Frame(screen), "\x1b[?25l\x1b[?7l\x1b[0m\x1b[?7h\x1b[1;1H\x1b[?25h");
+  EXPECT_FALSE(painter.Behind(screen));
+}
+
+TEST(TerminalPainterTest, InvalidateGivesAFullRedraw) {
+  const Screen screen = SampleScreen();
+  TerminalPainter painter(ColourMode::kNoColour);
+  ReplayTerminal terminal;
+  terminal.Feed(painter.Frame(screen));
+  painter.Invalidate();
+  EXPECT_TRUE(painter.Behind(screen));
+  terminal.Feed(painter.Frame(screen));
+  EXPECT_EQ(terminal.erases(), 2);
+  terminal.ExpectShows(screen, ColourMode::kNoColour);
+}
+
+// Many frames of random changes, as a computing program would make them, with
+// some frames skipped (coalesced): the terminal always ends up showing the
+// screen of the last frame.
+TEST(TerminalPainterTest, ReplayedFramesAlwaysShowTheScreen) {
+  Screen screen;
+  TerminalPainter painter(ColourMode::kBoldBright);
+  ReplayTerminal terminal;
+  std::uint32_t seed = 7;
+  auto next = [&](int n) {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(n));
+  };
+  for (int frame = 0; frame < 300; ++frame) {
+    for (int change = next(20); change >= 0; --change) {
+      screen.MoveCursor(1 + next(24), 1 + next(80));
+      screen.SetColours(next(16), next(16));
+      if (next(10) == 0) {
+        screen.LineEnd();  // scrolls on row 24
+      } else {
+        screen.Put(static_cast<std::uint8_t>(next(256)));
+      }
+    }
+    if (next(3) == 0) continue;
+    terminal.Feed(painter.Frame(screen));
+    ASSERT_NO_FATAL_FAILURE(terminal.ExpectShows(screen, ColourMode::kBoldBright)) << "frame " << frame;
+  }
+  EXPECT_EQ(terminal.erases(), 1);
+}
+
+// Shrunk below 80x24 while running, the terminal is shown one centred line
+// saying the size needed; grown again, it gets the whole screen anew.
+TEST(TerminalPainterTest, ATerminalShrunkWhileRunningShowsTheSizeNeeded) {
+  Screen screen;
+  screen.MoveCursor(22, 1);
+  screen.Write(std::string(80, '#'));
+  TerminalPainter painter(ColourMode::kSgr16);
+  painter.SetSize(20, 60);
+  ASSERT_TRUE(painter.Behind(screen));
+  ReplayTerminal terminal;
+  terminal.Feed(painter.Frame(screen));
+  const std::string notice(TerminalPainter::kNotice);
+  for (int r = 1; r <= 24; ++r) {
+    for (int c = 1; c <= 80; ++c) {
+      const bool in_notice = r == 10 && c >= 8 && c < 8 + static_cast<int>(notice.size());
+      ASSERT_EQ(terminal.at(r, c).glyph, in_notice ? notice.substr(static_cast<std::size_t>(c - 8), 1) : " ")
+          << r << "," << c;
+    }
+  }
+  EXPECT_EQ(terminal.erases(), 1);
+  EXPECT_EQ(painter.last_row(), 10);
+  // Nothing more while it stays small, whatever the program draws.
+  screen.Write("more");
+  EXPECT_FALSE(painter.Behind(screen));
+  // A new small size gets the notice again, centred in it.
+  painter.SetSize(18, 50);
+  ASSERT_TRUE(painter.Behind(screen));
+  terminal.Feed(painter.Frame(screen));
+  EXPECT_EQ(terminal.at(9, 3).glyph, "D");
+  EXPECT_EQ(terminal.erases(), 2);
+
+  painter.SetSize(24, 80);
+  ASSERT_TRUE(painter.Behind(screen));
+  terminal.Feed(painter.Frame(screen));
+  EXPECT_EQ(terminal.erases(), 3);
+  terminal.ExpectShows(screen, ColourMode::kSgr16);
+  EXPECT_EQ(painter.last_row(), 23);
+}
+
+// In a terminal that is not UTF-8 every byte is ASCII: the box through the
+// line-drawing set, switched on and off around its runs.
+TEST(TerminalPainterTest, LineDrawingSetForTheBoxAndNoByteAbove127) {
+  Screen screen;
+  screen.MoveCursor(3, 9);
+  screen.Write("\xc9\xcdTrack #\xcd\xbb");
+  screen.MoveCursor(4, 9);
+  screen.Write("\xba\x18\xb0\x82\xba");
+  TerminalPainter painter(ColourMode::kSgr16, GlyphSet::LineDrawing("\x0e", "\x0f", "jjkkllmmnnqqttuuvvwwxx"));
+  const std::string frame = painter.Frame(screen);
+  for (char c : frame) ASSERT_LT(static_cast<unsigned char>(c), 128u) << ::testing::PrintToString(frame);
+  EXPECT_NE(frame.find("\x0elq\x0fTrack #\x0eqk\x0f"), std::string::npos) << ::testing::PrintToString(frame);
+  EXPECT_NE(frame.find("\x0ex\x0f^#?\x0ex\x0f"), std::string::npos) << ::testing::PrintToString(frame);
+  // The set is off again at the end of every frame.
+  screen.MoveCursor(4, 9);
+  screen.Write("\xc8");
+  const std::string next = painter.Frame(screen);
+  EXPECT_NE(next.find("\x0em\x0f"), std::string::npos) << ::testing::PrintToString(next);
+}
+
+TEST(TerminalPainterTest, Farewell) {
+  auto farewell = [](int last_row) {
+    char buffer[48];
+    return std::string(buffer, FormatFarewell(last_row, buffer, sizeof buffer));
+  };
+  EXPECT_EQ(farewell(0), "\x1b[0m\x1b[?7h\x1b[?25h\x1b[H");
+  EXPECT_EQ(farewell(7), "\x1b[0m\x1b[?7h\x1b[?25h\x1b[7;1H\r\n");
+  EXPECT_EQ(farewell(24), "\x1b[0m\x1b[?7h\x1b[?25h\x1b[24;1H\r\n");
+  char small[10];
+  EXPECT_EQ(FormatFarewell(24, small, sizeof small), sizeof small);
+}
+
+}  // namespace
+}  // namespace dubsort
