@@ -30,6 +30,7 @@
 #include "acquire/host_errors.h"
 #include "acquire/nrg_check.h"
 #include "console/ascii.h"
+#include "console/write_all.h"
 
 namespace dubsort {
 namespace {
@@ -186,17 +187,6 @@ bool TableFromBytes(std::string_view bytes, DiscTable& disc) {
   }
   if (!reader.AtEnd()) return false;
   disc = std::move(table);
-  return true;
-}
-
-bool WriteAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<std::size_t>(n);
-  }
   return true;
 }
 
