@@ -13,10 +13,12 @@
 #include <thread>
 #include <filesystem>
 #include <future>
+#include <iterator>
 #include <string>
 
 #include "audio_fixtures.h"
 #include "host_fixtures.h"
+#include "mp4_fixtures.h"
 
 namespace dubsort::testing {
 namespace {
@@ -102,6 +104,54 @@ TEST(ReadAudioFile, ReadsMp3) {
   EXPECT_EQ(file.title, "Song");
   EXPECT_EQ(file.artist, "Band");
 }
+
+#if DUBSORT_TEST_TAGLIB
+// libsndfile reads no MP4; TagLib gives its length in whole milliseconds,
+// from the media header's duration, rounded to the nearest.
+TEST(ReadAudioFile, ReadsM4aInMillisecondsThroughTaglib) {
+  TempFolder folder;
+  struct Case {
+    const char* name;
+    M4aCodec codec;
+    std::uint32_t rate, samples;
+    std::int64_t milliseconds;
+  };
+  const Case cases[] = {
+      {"aac.m4a", M4aCodec::kAac, 48000, 48240, 1005},
+      {"alac.m4a", M4aCodec::kAlac, 44100, 44100 * 3, 3000},
+      {"odd rate.m4a", M4aCodec::kAac, 12345, 12345 * 2, 2000},
+      {"nearest.M4A", M4aCodec::kAac, 44100, 44131, 1001},  // 1000.70 ms
+      {"empty.m4a", M4aCodec::kAlac, 48000, 0, 0},
+  };
+  for (const Case& c : cases) {
+    ASSERT_TRUE(WriteM4a(folder / c.name, c.rate, c.samples, std::string("Title ") + c.name, "Artist \xc3\xa9", c.codec));
+    AudioFile file;
+    ASSERT_EQ(ReadAudioFile(folder / c.name, file), 0) << c.name;
+    EXPECT_EQ(file.samples, c.milliseconds) << c.name;
+    EXPECT_EQ(file.rate, 1000) << c.name;
+    EXPECT_EQ(file.title, std::string("Title ") + c.name);
+    EXPECT_EQ(file.artist, "Artist \xc3\xa9") << c.name;
+  }
+}
+
+// Cut inside the movie box, the file's boxes no longer add up: no length.
+TEST(ReadAudioFile, M4aCutInsideItsMovieBoxIs72) {
+  TempFolder folder;
+  ASSERT_TRUE(WriteM4a(folder / "cut.m4a", 48000, 48240, "Title", "Artist"));
+  std::ifstream in(folder / "cut.m4a", std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::size_t moov = bytes.find("moov");
+  ASSERT_NE(moov, std::string::npos);
+  const auto byte = [&](std::size_t at) { return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at])); };
+  const std::size_t moov_size = byte(moov - 4) << 24 | byte(moov - 3) << 16 | byte(moov - 2) << 8 | byte(moov - 1);
+  ASSERT_LT(moov - 4 + moov_size, bytes.size());
+  std::filesystem::resize_file(folder / "cut.m4a", moov - 4 + moov_size / 2);
+  AudioFile file;
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(ReadAudioFile(folder / "cut.m4a", file), 72);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+}
+#endif
 
 TEST(ReadAudioFile, ZeroLengthWavIsATrackOfNoLength) {
   TempFolder folder;

@@ -17,6 +17,7 @@
 #include "acquire/host_track_files.h"
 #include "audio_fixtures.h"
 #include "host_fixtures.h"
+#include "mp4_fixtures.h"
 #include "support/test_program.h"
 
 namespace dubsort::testing {
@@ -153,6 +154,25 @@ TEST(AudioFolder, TitlesComeFromTheTagsOrTheName) {
   EXPECT_EQ(run.program.track_details[1].artist, "Tagged Artist");
   EXPECT_EQ(run.program.track_details[2].artist, "");
 }
+
+#if DUBSORT_TEST_TAGLIB
+// TagLib's milliseconds reach the table as ms / 10, halves to even.
+TEST(AudioFolder, M4aLengthsAndTagsThroughTaglib) {
+  TempFolder folder;
+  ASSERT_TRUE(WriteM4a(folder / "1 aac.m4a", 48000, 48240, "AAC Title", "AAC Artist"));      // 1005 ms: 0:01.00
+  ASSERT_TRUE(WriteM4a(folder / "2 aac.m4a", 48000, 48720));                                 // 1015 ms: 0:01.02
+  ASSERT_TRUE(WriteM4a(folder / "3 alac.m4a", 48000, 49680, "ALAC Title", "ALAC Artist",     // 1035 ms: 0:01.04
+                       M4aCodec::kAlac));
+  ASSERT_TRUE(WriteM4a(folder / "4 alac.m4a", 8000, 1000040, "", "", M4aCodec::kAlac));     // 125005 ms: 2:05.00
+  HostRun run(MapDrive('D', folder.path()));
+  EXPECT_EQ(run.Read(), 75);
+  EXPECT_EQ(Lengths(run), (std::vector<Length>{{0, 1, 0}, {0, 1, 2}, {0, 1, 4}, {2, 5, 0}}));
+  EXPECT_EQ(Titles(run), (std::vector<std::string>{"AAC Title", "2 aac", "ALAC Title", "4 alac"}));
+  EXPECT_EQ(run.program.track_details[1].artist, "AAC Artist");
+  EXPECT_EQ(run.program.track_details[2].artist, "");
+  EXPECT_EQ(run.program.track_details[3].artist, "ALAC Artist");
+}
+#endif
 
 // A CD's root folder is read as it always was, whatever else lies in it.
 TEST(AudioFolder, AFolderWithTrackFilesIsReadAsACd) {
