@@ -83,10 +83,8 @@ TEST(SearchSideOne, NothingFittingLeavesSideOneEmpty) {
             "      TRACKS: SIDE TWO\n"
             " 1  2\n"
             "Total running time   21:59\n"
-            "\n"
-            "There is not enough tape to record all SIDE TWO tracks.\n"
-            "If you want, you can optimise these tracks by re-running Dubsort with\n"
-            "only these tracks selected.");
+            "\n" +
+            testing::kShortageWarning);
   EXPECT_EQ(t.state().BestCombination, 0);
   EXPECT_EQ(t.state().BestShortfall, 999999);
   EXPECT_EQ(t.state().SideOneFlags, (std::vector<std::int16_t>{0, 0, 0}));

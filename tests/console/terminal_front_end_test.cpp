@@ -122,6 +122,18 @@ std::unique_ptr<TerminalFrontEnd> OpenOn(Pty& pty, ColourMode colours = ColourMo
   return front_end;
 }
 
+// The first `count` keys that polls give within `limit` (fewer when the
+// limit passes first: a poll never waits, so a lost key cannot hang the test).
+std::vector<std::string> PollKeys(TerminalFrontEnd& front_end, const Screen& screen, std::size_t count,
+                                  std::chrono::seconds limit) {
+  std::vector<std::string> keys;
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (keys.size() < count && std::chrono::steady_clock::now() < deadline) {
+    if (std::string k = front_end.PollKey(screen); !k.empty()) keys.push_back(k);
+  }
+  return keys;
+}
+
 // The farewell after a screen whose last row is 3, as the pty delivers it
 // (output processing turns its LF into CR LF).
 const std::string kFarewellAfterRow3 = "\x1b[0m\x1b[?7h\x1b[?25h\x1b[3;1H\r\r\n";
@@ -194,12 +206,7 @@ TEST(TerminalFrontEndTest, KeysTypedBeforeTheStartAreKept) {
   // Polled with a deadline: had the keys been thrown away, a wait would
   // wait for ever.
   const Screen screen;
-  std::vector<std::string> keys;
-  const auto deadline = std::chrono::steady_clock::now() + 2s;
-  while (keys.size() < 2 && std::chrono::steady_clock::now() < deadline) {
-    if (std::string k = front_end->PollKey(screen); !k.empty()) keys.push_back(k);
-  }
-  EXPECT_EQ(keys, (std::vector<std::string>{"d", key::kEnter}));
+  EXPECT_EQ(PollKeys(*front_end, screen, 2, 2s), (std::vector<std::string>{"d", key::kEnter}));
   front_end->Finish(screen, 0);
 }
 
@@ -296,12 +303,7 @@ TEST(TerminalFrontEndTest, PollKeyNeverWaits) {
   EXPECT_EQ(front_end->PollKey(screen), "");
   // A lone ESC comes from polls too, once its timeout has run out.
   pty.Type("q\x1b");
-  std::vector<std::string> keys;
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
-  while (keys.size() < 2 && std::chrono::steady_clock::now() < deadline) {
-    if (std::string k = front_end->PollKey(screen); !k.empty()) keys.push_back(k);
-  }
-  EXPECT_EQ(keys, (std::vector<std::string>{"q", key::kEsc}));
+  EXPECT_EQ(PollKeys(*front_end, screen, 2, 5s), (std::vector<std::string>{"q", key::kEsc}));
   front_end->Finish(screen, 0);
 }
 

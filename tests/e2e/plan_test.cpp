@@ -96,10 +96,8 @@ const std::string kOverScreen =
     "      TRACKS: SIDE TWO\n"
     " 2  3\n"
     "Total running time   18:01\n"
-    "\n"
-    "There is not enough tape to record all SIDE TWO tracks.\n"
-    "If you want, you can optimise these tracks by re-running Dubsort with\n"
-    "only these tracks selected.\n";
+    "\n" +
+    testing::kShortageWarning + "\n";
 const std::string kOverPlan =
     "Tape plan, 10:00 per side\n"
     "\n"

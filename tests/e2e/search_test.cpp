@@ -83,10 +83,8 @@ TEST(SearchBatch, NothingFitsLeavesSideOneEmptyWithTheWarning) {
             "      TRACKS: SIDE TWO\n"
             " 1  2\n"
             "Total running time    5:01\n"
-            "\n"
-            "There is not enough tape to record all SIDE TWO tracks.\n"
-            "If you want, you can optimise these tracks by re-running Dubsort with\n"
-            "only these tracks selected.\n");
+            "\n" +
+            testing::kShortageWarning + "\n");
 }
 
 TEST(SearchBatch, HundredMinutesOnSideTwo) {
@@ -103,10 +101,8 @@ TEST(SearchBatch, HundredMinutesOnSideTwo) {
             "      TRACKS: SIDE TWO\n"
             " 1  2  4\n"
             "Total running time   %160:01\n"
-            "\n"
-            "There is not enough tape to record all SIDE TWO tracks.\n"
-            "If you want, you can optimise these tracks by re-running Dubsort with\n"
-            "only these tracks selected.\n");
+            "\n" +
+            testing::kShortageWarning + "\n");
 }
 
 // On a side of 22.5 minutes (1350 s), 22:50 on side two does not fit and
@@ -125,10 +121,8 @@ TEST(SearchBatch, SideTwoLongerThanAFractionalSideGetsTheWarning) {
   EXPECT_EQ(too_long.status, 0);
   EXPECT_EQ(too_long.out, side_one +
                               "Total running time   22:50\n"
-                              "\n"
-                              "There is not enough tape to record all SIDE TWO tracks.\n"
-                              "If you want, you can optimise these tracks by re-running Dubsort with\n"
-                              "only these tracks selected.\n");
+                              "\n" +
+                              testing::kShortageWarning + "\n");
   const RunResult fits = RunBatch(TypedRun("22.5", {"1:00", "22:29"}));
   EXPECT_EQ(fits.status, 0);
   EXPECT_EQ(fits.out, side_one + "Total running time   22:29\n");

@@ -6,6 +6,7 @@
 #include <tuple>
 #include <vector>
 
+#include "support/expected_screens.h"
 #include "support/search_setup.h"
 #include "support/test_program.h"
 
@@ -40,10 +41,8 @@ TEST(PrintSideReport, ListsBothSidesAndWarnsWhenSideTwoRunsOver) {
             "      TRACKS: SIDE TWO\n"
             " 4  9\n"
             "Total running time   18:01\n"
-            "\n"
-            "There is not enough tape to record all SIDE TWO tracks.\n"
-            "If you want, you can optimise these tracks by re-running Dubsort with\n"
-            "only these tracks selected.");
+            "\n" +
+            testing::kShortageWarning);
   // Only the 29 cells of each title are on blue (9), in light grey.
   const std::string title_background = std::string(29, '9') + std::string(51, '0');
   EXPECT_EQ(Backgrounds(t.screen(), 2), title_background);
@@ -70,10 +69,8 @@ TEST(PrintSideReport, EmptySideOneShowsAnEmptyLineAndNoTime) {
             "      TRACKS: SIDE TWO\n"
             " 3  5\n"
             "Total running time   26:03\n"
-            "\n"
-            "There is not enough tape to record all SIDE TWO tracks.\n"
-            "If you want, you can optimise these tracks by re-running Dubsort with\n"
-            "only these tracks selected.");
+            "\n" +
+            testing::kShortageWarning);
 }
 
 TEST(PrintSideReport, HundredMinutesOrMoreAreWrittenInFullAfterAPercentSign) {

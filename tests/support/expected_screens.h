@@ -88,6 +88,13 @@ inline const std::string kHelpOutput = kHelpScreen + "\n"
     "  NO_COLOR           set and not empty: no colours\n"
     "  man dubsort        the manual\n";
 
+// The report's last three rows when side two is longer than a tape side,
+// with no line end after the last.
+inline const std::string kShortageWarning =
+    "There is not enough tape to record all SIDE TWO tracks.\n"
+    "If you want, you can optimise these tracks by re-running Dubsort with\n"
+    "only these tracks selected.";
+
 // The report of a 10-minute side for 4:05.50, 3:59.80 and 10:00 (or typed
 // 4:05, 3:59 and 10:00, which have 50 hundredths each), as ScreenText gives it.
 inline const std::string kReportOfTenMinutes =
