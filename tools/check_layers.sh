@@ -4,11 +4,12 @@
 # The layers, from the bottom up (this table is the one statement of the
 # order; the CMake link lines follow it):
 #
-#   0  console    the screen model, the console operations, the front ends
-#   1  program    the state record, Program, failures, TrackFiles, time sums
-#   2  acquire, select, optimise, report   the steps; none includes another
-#   3  app        the main flow and the command line, over every step
-#   4  e2e, fuzz, bench   whole-program tests and benchmarks, over everything
+#   0  modules    the module loader and the C tables of the field's libraries
+#   1  console    the screen model, the console operations, the front ends
+#   2  program    the state record, Program, failures, TrackFiles, time sums
+#   3  acquire, select, optimise, report   the steps; none includes another
+#   4  app        the main flow and the command line, over every step
+#   5  e2e, fuzz, bench   whole-program tests and benchmarks, over everything
 #
 # A file under src/<folder>/ or tests/<folder>/ may include "<folder>/..." and
 # the headers of every layer below its own; a bare "name.h" is one in its own
@@ -20,10 +21,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 declare -A level=(
-  [console]=0 [program]=1
-  [acquire]=2 [select]=2 [optimise]=2 [report]=2
-  [app]=3
-  [e2e]=4 [fuzz]=4 [bench]=4
+  [modules]=0 [console]=1 [program]=2
+  [acquire]=3 [select]=3 [optimise]=3 [report]=3
+  [app]=4
+  [e2e]=5 [fuzz]=5 [bench]=5
 )
 declare -A support=(
   [screen_text]=console [expected_screens]=console
