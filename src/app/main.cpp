@@ -2,7 +2,7 @@
 #include <exception>
 #include <string>
 
-#include "acquire/host_track_files.h"
+#include "acquire/places/host_track_files.h"
 #include "app/command_line.h"
 #include "app/main_flow.h"
 #include "app/plan_file.h"
