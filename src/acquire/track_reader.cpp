@@ -1,5 +1,6 @@
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include "acquire/acquire.h"
 
@@ -37,8 +38,12 @@ void ReadTrackFiles(Program& program) {
     // The disc has no other end mark than the first track that cannot be
     // read: normally the one after its last track, which does not exist.
     int code = program.files.ReadTrack(s.DriveLetter, track, read);
-    if (code == 0 && !FitsTrackTable(read.length)) code = kUnknownMedium;
+    if (code == 0 && !FitsTrackTable(read.length)) {
+      code = kUnknownMedium;
+      read.refusal = "track " + std::to_string(track) + " is longer than 32767 minutes";
+    }
     if (code != 0) {
+      program.refusal = std::move(read.refusal);
       s.TrackCount = static_cast<std::int16_t>(s.FilesRead);
       s.ReadFailureCode = static_cast<float>(code);
       throw Failure{code};

@@ -6,6 +6,7 @@
 #include "app/command_line.h"
 #include "app/main_flow.h"
 #include "app/plan_file.h"
+#include "console/cp437.h"
 #include "console/host_front_end.h"
 
 int main(int argc, char** argv) {
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   front_end->Finish(console.screen(), status);
+  if (!program.refusal.empty()) std::fprintf(stderr, "dubsort: %s\n", PrintableUtf8(program.refusal).c_str());
   if (plan.file) status = KeepPlan(program, *plan.file, status);
   return status;
 }

@@ -36,9 +36,13 @@ struct TrackDetails {
 // empty for a track without a title, whatever else is known of it.
 std::string TitleLine(const TrackDetails& details);
 
+// What one read of a track gives: the track, or, when the read fails, the
+// reason for the user where one is known (the failure number is the read's
+// result).
 struct SourceTrack {
   TrackLength length;
   TrackDetails details;
+  std::string refusal;
 };
 
 // Read-only access to the tracks of the drives, by DOS drive letter. The host
