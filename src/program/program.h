@@ -38,7 +38,7 @@ struct Program {
   // user should hear (a sheet that cannot be right, a file no decoder reads);
   // told on standard error once the terminal is given back. Empty for the
   // normal end of a disc.
-  std::string refusal;
+  std::string refusal = {};
 };
 
 // Creates one of the state's arrays with `size` zeroed (or empty) entries. An

@@ -42,7 +42,7 @@ std::string TitleLine(const TrackDetails& details);
 struct SourceTrack {
   TrackLength length;
   TrackDetails details;
-  std::string refusal;
+  std::string refusal = {};
 };
 
 // Read-only access to the tracks of the drives, by DOS drive letter. The host
