@@ -129,7 +129,10 @@ class FolderReader : public PlaceReader {
     if (number < 1 || static_cast<std::size_t>(number) > audio_.size()) return kFileAccess;
     const std::string& name = audio_[static_cast<std::size_t>(number - 1)];
     AudioFile file;
-    if (const int code = ReadAudioFile(path_ + "/" + name, file)) return code;
+    if (const Refusal refusal = ReadAudioFile(path_ + "/" + name, file)) {
+      track.refusal = Within(name, refusal).text;
+      return refusal.code;
+    }
     track = {};
     track.length = AudioTrackLength(file);
     track.details.title = file.title.empty() ? TitleFromPath(name) : file.title;

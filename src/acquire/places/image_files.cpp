@@ -122,7 +122,7 @@ FileMeasure MeasureBesideImage(const std::string& folder) {
     if (const int code = FindBesideImage(folder, name, kind, path)) return code;
     if (kind == FileKind::kAudio) {
       AudioFile file;
-      if (const int code = ReadAudioFile(path, file)) return code;
+      if (const Refusal refusal = ReadAudioFile(path, file)) return refusal.code;
       size = AudioFrames(file.samples, file.rate);
       return 0;
     }

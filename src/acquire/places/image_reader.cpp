@@ -45,7 +45,7 @@ int ReadImageTable(const std::string& path, DiscTable& disc) {
     return cue ? ReadCueSheet(text, measure, disc) : ReadTocFile(text, measure, disc);
   }
   if (EndsWithIgnoringCase(path, ".ccd")) return ReadCloneCdImage(path, disc);
-  if (EndsWithIgnoringCase(path, ".flac")) return ReadFlacCueSheet(path, disc);
+  if (EndsWithIgnoringCase(path, ".flac")) return ReadFlacCueSheet(path, disc).code;
   return -1;
 }
 

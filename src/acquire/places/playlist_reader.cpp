@@ -40,12 +40,12 @@ int ReadPlaylistText(const std::string& path, std::string& text) {
 
 // Reads the file of an entry: 75 when it is missing or cannot be opened (a
 // folder included), 72 when it is there but is not audio.
-int ReadEntryFile(const std::string& path, AudioFile& file) {
+Refusal ReadEntryFile(const std::string& path, AudioFile& file) {
   // A NUL would cut the path short and name another file.
-  if (path.find('\0') != std::string::npos) return kFileAccess;
+  if (path.find('\0') != std::string::npos) return Refuse(kFileAccess);
   if (HasAudioExtension(path)) return ReadAudioFile(path, file);
   struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? kUnknownMedium : kFileAccess;
+  return Refuse(stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? kUnknownMedium : kFileAccess);
 }
 
 class PlaylistReader : public PlaceReader {
@@ -62,15 +62,16 @@ class PlaylistReader : public PlaceReader {
     if (number < 1 || static_cast<std::size_t>(number) > entries_.size()) return kFileAccess;
     const PlaylistEntry& entry = entries_[static_cast<std::size_t>(number - 1)];
     AudioFile file;
-    int code = kFileAccess;  // a URL names no file here
-    if (!entry.url) code = ReadEntryFile(entry.path.front() == '/' ? entry.path : folder_ + entry.path, file);
+    Refusal refusal = Refuse(kFileAccess);  // a URL names no file here
+    if (!entry.url) refusal = ReadEntryFile(entry.path.front() == '/' ? entry.path : folder_ + entry.path, file);
     track = {};
-    if (code == 0) {
+    if (!refusal) {
       track.length = AudioTrackLength(file);
     } else if (entry.hundredths) {
       track.length = LengthFromHundredths(*entry.hundredths);
     } else {
-      return code;
+      track.refusal = Within(entry.path, refusal).text;
+      return refusal.code;
     }
     // The file's own tags know best; then the playlist; then the file's name.
     track.details.title = !file.title.empty() ? file.title : !entry.title.empty() ? entry.title : TitleFromPath(entry.path);
