@@ -16,8 +16,8 @@
 #include "acquire/places/folder_reader.h"
 #include "acquire/places/host_track_files.h"
 #include "audio_fixtures.h"
+#include "encoded_fixtures.h"
 #include "host_fixtures.h"
-#include "mp4_fixtures.h"
 #include "support/test_program.h"
 
 namespace dubsort::testing {
@@ -155,24 +155,50 @@ TEST(AudioFolder, TitlesComeFromTheTagsOrTheName) {
   EXPECT_EQ(run.program.track_details[2].artist, "");
 }
 
-#if DUBSORT_TEST_TAGLIB
-// TagLib's milliseconds reach the table as ms / 10, halves to even.
-TEST(AudioFolder, M4aLengthsAndTagsThroughTaglib) {
+// Regression: TagLib measured M4A files, its milliseconds halved to even
+// once more on the way to hundredths, and the AAC encoder's priming counted
+// in. Now FFmpeg counts them, as its own tools do.
+TEST(AudioFolder, M4aLengthsAndTagsAsFfmpegCountsThem) {
+  const std::string missing = MissingTools({"ffmpeg", "ffprobe"});
+  if (!missing.empty()) GTEST_SKIP() << "missing: " << missing << " (.ci/run installs it)";
   TempFolder folder;
-  ASSERT_TRUE(WriteM4a(folder / "1 aac.m4a", 48000, 48240, "AAC Title", "AAC Artist"));      // 1005 ms: 0:01.00
-  ASSERT_TRUE(WriteM4a(folder / "2 aac.m4a", 48000, 48720));                                 // 1015 ms: 0:01.02
-  ASSERT_TRUE(WriteM4a(folder / "3 alac.m4a", 48000, 49680, "ALAC Title", "ALAC Artist",     // 1035 ms: 0:01.04
-                       M4aCodec::kAlac));
-  ASSERT_TRUE(WriteM4a(folder / "4 alac.m4a", 8000, 1000040, "", "", M4aCodec::kAlac));     // 125005 ms: 2:05.00
+  const std::string source = folder / "source.wav";
+  ASSERT_TRUE(WriteSound(source, kWav, 48000, 48000 + 240));
+  struct Made {
+    std::string name, codec, tags;
+  };
+  const Made made[] = {
+      {"1 aac.m4a", "aac", "-metadata title='AAC Title' -metadata artist='AAC Artist'"},
+      {"2 alac.m4a", "alac", ""},
+  };
+  for (const Made& m : made) {
+    ASSERT_TRUE(RunQuietly("ffmpeg -v error -i " + Quoted(source) + " -c:a " + m.codec + " " + m.tags + " " +
+                           Quoted(folder / m.name)));
+  }
+  std::filesystem::remove(source);
   HostRun run(MapDrive('D', folder.path()));
   EXPECT_EQ(run.Read(), 75);
-  EXPECT_EQ(Lengths(run), (std::vector<Length>{{0, 1, 0}, {0, 1, 2}, {0, 1, 4}, {2, 5, 0}}));
-  EXPECT_EQ(Titles(run), (std::vector<std::string>{"AAC Title", "2 aac", "ALAC Title", "4 alac"}));
+  // 48240 samples: 100.5 hundredths, to the even 1.00 s.
+  EXPECT_EQ(DemuxedFrames(folder / "1 aac.m4a"), 48240);
+  EXPECT_EQ(DecodedFrames(folder / "2 alac.m4a"), 48240);
+  EXPECT_EQ(Lengths(run), (std::vector<Length>{{0, 1, 0}, {0, 1, 0}}));
+  EXPECT_EQ(Titles(run), (std::vector<std::string>{"AAC Title", "2 alac"}));
   EXPECT_EQ(run.program.track_details[1].artist, "AAC Artist");
   EXPECT_EQ(run.program.track_details[2].artist, "");
-  EXPECT_EQ(run.program.track_details[3].artist, "ALAC Artist");
 }
-#endif
+
+// A file whose length cannot be known ends the disc there, and the reason
+// names the file.
+TEST(AudioFolder, AFileThatCannotBeMeasuredEndsTheDiscWithItsReason) {
+  TempFolder folder;
+  ASSERT_TRUE(WriteSound(folder / "06 x.flac", kFlac, 44100, 44100));
+  WriteFile(folder / "07 x.flac", "fLaC but no more");
+  ASSERT_TRUE(WriteSound(folder / "08 x.flac", kFlac, 44100, 44100));
+  HostRun run(MapDrive('D', folder.path()));
+  EXPECT_EQ(run.Read(), 72);
+  EXPECT_EQ(run.state().TrackCount, 1);
+  EXPECT_EQ(run.program.refusal, "07 x.flac: libFLAC finds no FLAC stream in it");
+}
 
 // A CD's root folder is read as it always was, whatever else lies in it.
 TEST(AudioFolder, AFolderWithTrackFilesIsReadAsACd) {
@@ -286,6 +312,9 @@ TEST_F(Playlist, EntriesThatAreNoAudio) {
     HostRun& run = Read("list.m3u", c.text, c.code);
     EXPECT_EQ(run.state().TrackCount, 1);
   }
+  // A file a decoder refuses is named with the decoder's reason.
+  EXPECT_EQ(Read("list.m3u", "b.wav\nfake.mp3\n", 72).program.refusal,
+            "fake.mp3: libmpg123 finds no MPEG audio frame in it");
 }
 
 // A playlist names what its user chose, inside the folder or not.

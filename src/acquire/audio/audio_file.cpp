@@ -57,11 +57,11 @@ Refusal CountFrames(AudioStream& stream, std::int64_t& frames) {
 }  // namespace
 
 Refusal ReadAudioFile(const std::string& path, AudioFile& file) {
-  const AudioKind* kind = AudioKindOf(path);
-  if (!kind) return Refuse(kUnknownMedium, "no decoder knows files named so");
   Refusal refusal;
   const UniqueFd fd(OpenAudioFileDescriptor(path, refusal));
   if (fd.get() < 0) return refusal;
+  const AudioKind* kind = AudioKindOf(path);
+  if (!kind) return Refuse(kUnknownMedium, "no decoder knows files named so");
   struct stat info {};
   if (fstat(fd.get(), &info) != 0) return Refuse(CodeForHostError(errno));
 

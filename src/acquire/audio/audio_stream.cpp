@@ -95,11 +95,14 @@ Refusal OpenAudioStream(const AudioKind& kind, int fd, std::unique_ptr<AudioStre
 }
 
 Refusal OpenAudioStream(const std::string& path, std::unique_ptr<AudioStream>& stream) {
-  const AudioKind* kind = AudioKindOf(path);
-  if (!kind) return Refuse(kUnknownMedium, "no decoder knows files named so");
   Refusal refusal;
   const int fd = OpenAudioFileDescriptor(path, refusal);
   if (fd < 0) return refusal;
+  const AudioKind* kind = AudioKindOf(path);
+  if (!kind) {
+    close(fd);
+    return Refuse(kUnknownMedium, "no decoder knows files named so");
+  }
   return OpenAudioStream(*kind, fd, stream);
 }
 
