@@ -19,3 +19,16 @@ __attribute__((format(printf, 2, 3))) inline void SetDecoderError(DubsortDecoder
     if (*c == '\n' || *c == '\r') *c = ' ';
   }
 }
+
+// Runs `body` and gives its result; where it throws (only an allocation can,
+// inside a module) the error says so and `failed` is given instead, so that
+// no exception crosses into the program.
+template <typename Result, typename Body>
+Result WithoutExceptions(Result failed, DubsortDecoderError* error, Body body) {
+  try {
+    return body();
+  } catch (...) {
+    SetDecoderError(error, "out of memory");
+    return failed;
+  }
+}

@@ -386,4 +386,14 @@ int SeekFrame(Stream* stream, long long frame, DubsortDecoderError* error) {
 }  // namespace
 
 DUBSORT_MODULE_ENTRY const DubsortDecoderModule dubsort_module = {
-    {DUBSORT_DECODER_ABI, LIBAVFORMAT_IDENT " " LIBAVCODEC_IDENT}, Open, ReadFrames, SeekFrame, nullptr, Close};
+    {DUBSORT_DECODER_ABI, LIBAVFORMAT_IDENT " " LIBAVCODEC_IDENT},
+    [](int fd, DubsortAudioFormat* format, DubsortDecoderError* error) {
+      return WithoutExceptions<Stream*>(nullptr, error, [&] { return Open(fd, format, error); });
+    },
+    [](Stream* stream, float* pcm, long frames, DubsortDecoderError* error) {
+      return WithoutExceptions(-1L, error, [&] { return ReadFrames(stream, pcm, frames, error); });
+    },
+    [](Stream* stream, long long frame, DubsortDecoderError* error) {
+      return WithoutExceptions(0, error, [&] { return SeekFrame(stream, frame, error); });
+    },
+    nullptr, Close};

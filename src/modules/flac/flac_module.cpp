@@ -83,7 +83,13 @@ FLAC__StreamDecoderWriteStatus Write(const FLAC__StreamDecoder*, const FLAC__Fra
   stream.counted = count;
   if (stream.counting) return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
   const double scale = 1.0 / static_cast<double>(1LL << (stream.bits - 1));
-  stream.pending.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(stream.channels));
+  // Called from inside libFLAC: no exception may leave it.
+  try {
+    stream.pending.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(stream.channels));
+  } catch (...) {
+    stream.fault = "out of memory";
+    return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+  }
   stream.taken = 0;
   float* out = stream.pending.data();
   for (unsigned i = 0; i < count; ++i) {

@@ -221,7 +221,7 @@ void Latin1Tag(const char* field, std::size_t size, int which, DubsortTagSink si
   sink(context, which, text.data(), text.size());
 }
 
-void Tags(DubsortAudioStream* stream, DubsortTagSink sink, void* context) {
+void ReadTags(DubsortAudioStream* stream, DubsortTagSink sink, void* context) {
   mpg123_id3v1* v1 = nullptr;
   mpg123_id3v2* v2 = nullptr;
   if (mpg123_id3(stream->handle.get(), &v1, &v2) != MPG123_OK) return;
@@ -237,6 +237,14 @@ void Tags(DubsortAudioStream* stream, DubsortTagSink sink, void* context) {
   } else if (v1) {
     Latin1Tag(v1->artist, sizeof v1->artist, DUBSORT_TAG_ARTIST, sink, context);
   }
+}
+
+// A file whose tags cannot be converted is named by its name.
+void Tags(DubsortAudioStream* stream, DubsortTagSink sink, void* context) {
+  WithoutExceptions(0, nullptr, [&] {
+    ReadTags(stream, sink, context);
+    return 0;
+  });
 }
 
 void Close(DubsortAudioStream* stream) { delete stream; }

@@ -126,7 +126,11 @@ void Close(DubsortAudioStream* stream) {
   delete stream;
 }
 
+long Read(DubsortAudioStream* stream, float* pcm, long frames, DubsortDecoderError* error) {
+  return WithoutExceptions(-1L, error, [&] { return ReadFrames(stream, pcm, frames, error); });
+}
+
 }  // namespace
 
 DUBSORT_MODULE_ENTRY const DubsortDecoderModule dubsort_module = {
-    {DUBSORT_DECODER_ABI, "libsndfile"}, Open, ReadFrames, SeekFrame, nullptr, Close};
+    {DUBSORT_DECODER_ABI, "libsndfile"}, Open, Read, SeekFrame, nullptr, Close};

@@ -35,7 +35,7 @@ void Give(const TagLib::String& value, int field, DubsortTagSink sink, void* con
   sink(context, field, text.data(), text.size());
 }
 
-int ReadTags(int fd, int format, DubsortTagSink sink, void* context) {
+int TagsOf(int fd, int format, DubsortTagSink sink, void* context) {
   // The stream closes what it is given, and reads from the position it
   // finds: its own descriptor of the same open file, at the start.
   const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
@@ -53,6 +53,16 @@ int ReadTags(int fd, int format, DubsortTagSink sink, void* context) {
     Give(tag->artist(), DUBSORT_TAG_ARTIST, sink, context);
   }
   return 1;
+}
+
+// No exception may leave for the program: a file TagLib cannot hold in
+// memory is named by its name.
+int ReadTags(int fd, int format, DubsortTagSink sink, void* context) {
+  try {
+    return TagsOf(fd, format, sink, context);
+  } catch (...) {
+    return 0;
+  }
 }
 
 #define DUBSORT_STRING(x) #x
