@@ -9,10 +9,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
-#include <new>
 #include <string>
 
 #include "modules/decoder_error.h"
@@ -20,19 +20,44 @@
 
 namespace {
 
+// The file, read through a buffer of its own: the scan asks for every frame
+// header and body in turn, a few hundred bytes each, and a system call for
+// each would cost more than the scan.
 struct File {
+  static constexpr std::size_t kBufferBytes = 1 << 16;
   int fd;
-  off_t at = 0;
+  off_t at = 0;             // where the next read starts
+  off_t buffered_at = 0;    // the file offset of `buffer`'s first byte
+  std::size_t buffered = 0;
+  std::unique_ptr<unsigned char[]> buffer = std::make_unique_for_overwrite<unsigned char[]>(kBufferBytes);
 };
+
+ssize_t PreadAll(int fd, void* buffer, size_t count, off_t at) {
+  for (;;) {
+    const ssize_t n = pread(fd, buffer, count, at);
+    if (n >= 0 || errno != EINTR) return n;
+  }
+}
 
 ssize_t ReadBytes(void* data, void* buffer, size_t count) {
   File& file = *static_cast<File*>(data);
-  for (;;) {
-    const ssize_t n = pread(file.fd, buffer, count, file.at);
-    if (n < 0 && errno == EINTR) continue;
-    if (n > 0) file.at += n;
-    return n;
+  const bool inside = file.at >= file.buffered_at && file.at < file.buffered_at + static_cast<off_t>(file.buffered);
+  if (!inside) {
+    if (count >= File::kBufferBytes) {
+      const ssize_t n = PreadAll(file.fd, buffer, count, file.at);
+      if (n > 0) file.at += n;
+      return n;
+    }
+    const ssize_t n = PreadAll(file.fd, file.buffer.get(), File::kBufferBytes, file.at);
+    if (n <= 0) return n;
+    file.buffered_at = file.at;
+    file.buffered = static_cast<std::size_t>(n);
   }
+  const auto offset = static_cast<std::size_t>(file.at - file.buffered_at);
+  const std::size_t given = std::min(count, file.buffered - offset);
+  std::memcpy(buffer, file.buffer.get() + offset, given);
+  file.at += static_cast<off_t>(given);
+  return static_cast<ssize_t>(given);
 }
 
 off_t SeekBytes(void* data, off_t offset, int whence) {
@@ -105,11 +130,11 @@ const char* CutShort(DubsortAudioStream& stream, off_t header_length) {
 }
 
 DubsortAudioStream* Open(int fd, DubsortAudioFormat* format, DubsortDecoderError* error) {
-  std::unique_ptr<DubsortAudioStream> stream(new (std::nothrow) DubsortAudioStream{{fd}, nullptr});
+  auto stream = std::make_unique<DubsortAudioStream>(DubsortAudioStream{{fd}, nullptr});
   int status = MPG123_OK;
-  if (stream) stream->handle.reset(mpg123_new(nullptr, &status));
-  if (!stream || !stream->handle) {
-    SetDecoderError(error, "libmpg123: %s", mpg123_plain_strerror(stream ? status : MPG123_OUT_OF_MEM));
+  stream->handle.reset(mpg123_new(nullptr, &status));
+  if (!stream->handle) {
+    SetDecoderError(error, "libmpg123: %s", mpg123_plain_strerror(status));
     return nullptr;
   }
   mpg123_handle* handle = stream->handle.get();
@@ -254,5 +279,8 @@ void Close(DubsortAudioStream* stream) { delete stream; }
 #define DUBSORT_STRING(x) #x
 #define DUBSORT_VERSION_OF(x) DUBSORT_STRING(x)
 DUBSORT_MODULE_ENTRY const DubsortDecoderModule dubsort_module = {
-    {DUBSORT_DECODER_ABI, "libmpg123 API " DUBSORT_VERSION_OF(MPG123_API_VERSION)}, Open, ReadFrames, SeekFrame, Tags,
-    Close};
+    {DUBSORT_DECODER_ABI, "libmpg123 API " DUBSORT_VERSION_OF(MPG123_API_VERSION)},
+    [](int fd, DubsortAudioFormat* format, DubsortDecoderError* error) {
+      return WithoutExceptions<DubsortAudioStream*>(nullptr, error, [&] { return Open(fd, format, error); });
+    },
+    ReadFrames, SeekFrame, Tags, Close};
