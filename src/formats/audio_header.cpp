@@ -224,7 +224,12 @@ std::optional<AudioHeader> ReadFlacHeader(const ReadBytesAt& read, std::int64_t 
   if (!metadata) return std::nullopt;
   AudioHeader header;
   header.rate = metadata->rate;
-  if (metadata->total > 0) header.frames = metadata->total;
+  // STREAMINFO's total, where the last frame ends there: a file cut short
+  // (a copy or a download that stopped) is left to a decode to count.
+  constexpr std::int64_t kTailBytes = 1 << 16;
+  const std::int64_t from = std::max<std::int64_t>(0, size - kTailBytes);
+  const std::optional<std::int64_t> end = FlacEndByLastFrame(read(from, static_cast<std::size_t>(size - from)), *metadata);
+  if (metadata->total > 0 && (!end || *end == metadata->total)) header.frames = metadata->total;
   header.tags_read = true;
   header.title = CommentField(metadata->comments, "TITLE");
   header.artist = CommentField(metadata->comments, "ARTIST");

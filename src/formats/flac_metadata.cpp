@@ -25,8 +25,10 @@ bool ReadStreamInfo(std::string_view body, FlacMetadata& metadata) {
   // 20 bits of rate, 3 of channels less one, 5 of bits per sample less one,
   // 36 of total samples, after the four 16- and 24-bit block and frame sizes.
   const std::uint64_t fields = BigEndianAt(body, 10, 8);
+  metadata.block_size = static_cast<int>(BigEndianAt(body, 2, 2));
   metadata.rate = static_cast<std::int64_t>(fields >> 44);
   metadata.channels = static_cast<int>((fields >> 41 & 0x7) + 1);
+  metadata.bits = static_cast<int>((fields >> 36 & 0x1f) + 1);
   metadata.total = static_cast<std::int64_t>(fields & 0xfffffffffULL);
   return metadata.rate > 0;
 }
@@ -71,7 +73,72 @@ std::string TimeAt(std::uint64_t samples, std::int64_t rate) {
   return HundredthsText(ScaleHalfToEven(static_cast<std::int64_t>(samples < kMost ? samples : kMost), 100, rate));
 }
 
+// ---- Frame headers ----
+
+// The CRC-8 of FLAC frame headers: polynomial x^8 + x^2 + x + 1, from 0.
+std::uint8_t Crc8(std::string_view bytes) {
+  std::uint8_t crc = 0;
+  for (const char byte : bytes) {
+    crc ^= static_cast<std::uint8_t>(byte);
+    for (int bit = 0; bit < 8; ++bit) crc = static_cast<std::uint8_t>((crc & 0x80) != 0 ? crc << 1 ^ 0x07 : crc << 1);
+  }
+  return crc;
+}
+
+// The sample after the frame whose header starts `bytes`, or nothing where
+// no header of this stream starts there.
+std::optional<std::int64_t> FrameEnd(std::string_view bytes, const FlacMetadata& metadata) {
+  if (bytes.size() < 6) return std::nullopt;
+  const auto byte = [&](std::size_t at) { return static_cast<unsigned>(static_cast<unsigned char>(bytes[at])); };
+  if (byte(0) != 0xff || (byte(1) & 0xfe) != 0xf8) return std::nullopt;
+  const bool variable = (byte(1) & 1) != 0;
+  const unsigned size_code = byte(2) >> 4, rate_code = byte(2) & 0xf;
+  const unsigned channels = byte(3) >> 4, bits_code = byte(3) >> 1 & 7;
+  if (size_code == 0 || rate_code == 15 || channels > 10 || bits_code == 3 || (byte(3) & 1) != 0) return std::nullopt;
+  // Channels: 0-7 that many less one; 8-10 stereo coded as side or mid.
+  if ((channels < 8 ? static_cast<int>(channels) + 1 : 2) != metadata.channels) return std::nullopt;
+  constexpr int kBits[] = {0, 8, 12, 0, 16, 20, 24, 32};
+  if (bits_code != 0 && kBits[bits_code] != metadata.bits) return std::nullopt;
+  constexpr std::int64_t kRates[] = {0, 88200, 176400, 192000, 8000, 16000, 22050, 24000, 32000, 44100, 48000, 96000};
+  if (rate_code != 0 && rate_code < 12 && kRates[rate_code] != metadata.rate) return std::nullopt;
+  // The frame or sample number, coded as UTF-8 codes its characters (up to
+  // 7 bytes, 36 bits).
+  std::size_t at = 4;
+  const unsigned lead = byte(at++);
+  int more = 0;
+  std::uint64_t number = lead;
+  if (lead >= 0x80) {
+    while (more < 7 && (lead << (more + 1) & 0x80) != 0) ++more;
+    if (more == 0 || more > 6) return std::nullopt;
+    number = lead & (0x3fu >> more);
+  }
+  for (int i = 0; i < more; ++i) {
+    if (at >= bytes.size() || (byte(at) & 0xc0) != 0x80) return std::nullopt;
+    number = number << 6 | (byte(at++) & 0x3f);
+  }
+  std::int64_t block = 0;
+  if (size_code == 1) block = 192;
+  if (size_code >= 2 && size_code <= 5) block = std::int64_t{576} << (size_code - 2);
+  if (size_code >= 8) block = std::int64_t{256} << (size_code - 8);
+  const std::size_t size_bytes = size_code == 6 ? 1 : size_code == 7 ? 2 : 0;
+  const std::size_t rate_bytes = rate_code == 12 ? 1 : rate_code >= 13 ? 2 : 0;
+  if (bytes.size() < at + size_bytes + rate_bytes + 1) return std::nullopt;
+  if (size_bytes != 0) block = static_cast<std::int64_t>(BigEndianAt(bytes, at, static_cast<int>(size_bytes))) + 1;
+  at += size_bytes + rate_bytes;
+  if (Crc8(bytes.substr(0, at)) != byte(at)) return std::nullopt;
+  const std::int64_t first = variable ? static_cast<std::int64_t>(number)
+                                      : static_cast<std::int64_t>(number) * metadata.block_size;
+  return first + block;
+}
+
 }  // namespace
+
+std::optional<std::int64_t> FlacEndByLastFrame(std::string_view tail, const FlacMetadata& metadata) {
+  for (std::size_t at = tail.size(); at > 0 && (at = tail.rfind('\xff', at - 1)) != std::string_view::npos;) {
+    if (const std::optional<std::int64_t> end = FrameEnd(tail.substr(at), metadata)) return end;
+  }
+  return std::nullopt;
+}
 
 std::optional<FlacMetadata> ReadFlacMetadata(const ReadBytesAt& read, std::int64_t size) {
   std::int64_t at = Id3v2Length(read(0, kId3v2HeaderBytes));

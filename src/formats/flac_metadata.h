@@ -29,6 +29,8 @@ struct FlacCueTrack {
 struct FlacMetadata {
   std::int64_t rate = 0;
   int channels = 0;
+  int bits = 0;            // per sample
+  int block_size = 0;      // STREAMINFO's largest; every frame's but the last in a fixed-block stream
   std::int64_t total = 0;  // STREAMINFO's count of sample frames; 0 where not given
   std::vector<std::string> comments;  // VORBIS_COMMENT's entries
   bool has_cue_sheet = false;
@@ -41,6 +43,13 @@ struct FlacMetadata {
 // padding, seek tables) are stepped over unread. Nothing for a file that is
 // no FLAC stream or whose blocks do not add up.
 std::optional<FlacMetadata> ReadFlacMetadata(const ReadBytesAt& read, std::int64_t size);
+
+// Where the stream ends by the last frame header in `tail` (the file's last
+// bytes): the sample after that frame, from its frame or sample number and
+// its block size. A header is one whose CRC-8 holds and whose rate,
+// channels and sample size agree with STREAMINFO's; nothing where `tail`
+// holds none. A file cut short ends before the total STREAMINFO gives.
+std::optional<std::int64_t> FlacEndByLastFrame(std::string_view tail, const FlacMetadata& metadata);
 
 // The table of contents that a CUESHEET block gives a stream of `total`
 // sample frames at `rate`: each track from its INDEX 01, in CD frames (a

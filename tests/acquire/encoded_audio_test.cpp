@@ -9,7 +9,6 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -190,6 +189,11 @@ TEST_F(Encoded, LengthsThatCannotBeKnownAreRefusedWithTheirReasons) {
     file.seekp(static_cast<std::streamoff>(fs::file_size(damaged) / 2));
     file.put('\x55').put('\xaa').put('\x55');
   }
+  // A FLAC cut short: STREAMINFO gives the whole count, its last frame
+  // ends before it, and a decode meets the cut frame.
+  const std::string cut_flac = Make("cut.flac", "flac -s -o {out} {in44}");
+  fs::resize_file(cut_flac, fs::file_size(cut_flac) / 2);
+  const std::string cut_flac_time = TimeText(HundredthsOf(DecodedFrames(cut_flac).value_or(-1), 44100));
   // A WAV whose data chunk says 0, with audio after it.
   const std::string zero = Make("zero.wav", "sox {in22} {out}");
   {
@@ -202,6 +206,7 @@ TEST_F(Encoded, LengthsThatCannotBeKnownAreRefusedWithTheirReasons) {
   };
   const Case cases[] = {
       {cut, "the stream ends inside a frame at " + cut_time},
+      {cut_flac, "the stream ends inside a frame at " + cut_flac_time},
       {empty_flac, "the stream decodes to no audio"},
       {zero, "the stream decodes to no audio"},
   };
@@ -220,9 +225,13 @@ TEST_F(Encoded, LengthsThatCannotBeKnownAreRefusedWithTheirReasons) {
   // checksum fails, or the sync lost inside it, before the stream's end.
   const Refusal crc = ReadAudioFile(damaged, file);
   EXPECT_EQ(crc.code, 72);
-  EXPECT_TRUE(std::regex_match(crc.text, std::regex("(a frame is damaged \\(its checksum does not match\\)|"
-                                                    "the stream loses its frame sync) at 0:0[0-2]\\.[0-9][0-9]")))
+  const std::size_t at = crc.text.rfind(" at ");
+  ASSERT_NE(at, std::string::npos) << crc.text;
+  EXPECT_TRUE(crc.text.substr(0, at) == "a frame is damaged (its checksum does not match)" ||
+              crc.text.substr(0, at) == "the stream loses its frame sync")
       << crc.text;
+  EXPECT_LT(crc.text.substr(at + 4), TimeText(HundredthsOf(DecodedFrames(folder / "in44.wav").value_or(0), 44100)))
+      << "before the stream's end";
 }
 
 // The stream the recording will read: its frames add up to the length, and

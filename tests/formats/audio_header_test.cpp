@@ -239,6 +239,35 @@ std::string Comments(const std::vector<std::string>& entries) {
 
 std::string Flac(const std::string& blocks) { return "fLaC" + blocks + std::string(100, '\xff'); }
 
+// The CRC-8 of frame headers (x^8 + x^2 + x + 1), bit by bit here on its own.
+char Crc8(const std::string& bytes) {
+  unsigned crc = 0;
+  for (const char byte : bytes) {
+    for (int bit = 7; bit >= 0; --bit) {
+      const bool top = ((crc >> 7) ^ (static_cast<unsigned char>(byte) >> bit & 1)) != 0;
+      crc = (crc << 1 & 0xff) ^ (top ? 0x07 : 0);
+    }
+  }
+  return static_cast<char>(crc);
+}
+
+// A frame header of a stereo 16-bit stream at 44.1 kHz: frame `number` of
+// 4096 samples (block size code 12), or with a sample number and a 16-bit
+// block size where `variable`. Its body is left out: only headers are read.
+std::string FrameHeader(std::uint64_t number, bool variable = false, unsigned block = 4096) {
+  std::string header = std::string("\xff") + (variable ? "\xf9" : "\xf8") +
+                       std::string(1, static_cast<char>((variable ? 7 : 12) << 4 | 9)) + std::string(1, 1 << 4 | 4 << 1);
+  // UTF-8-style: one byte below 128, else a lead byte and 6 bits a byte.
+  if (number < 0x80) {
+    header += static_cast<char>(number);
+  } else {
+    header += static_cast<char>(0xf8 | (number >> 24 & 0x03));
+    for (int shift = 18; shift >= 0; shift -= 6) header += static_cast<char>(0x80 | (number >> shift & 0x3f));
+  }
+  if (variable) header += Be(block - 1, 2);
+  return header + Crc8(header);
+}
+
 TEST(ReadFlacHeader, StreamInfosCountAndTheVorbisComments) {
   struct Case {
     const char* what;
@@ -247,6 +276,8 @@ TEST(ReadFlacHeader, StreamInfosCountAndTheVorbisComments) {
   };
   Measured unknown = Frames(0, 44100, "Piped", "");
   unknown.frames.reset();
+  Measured unknown_untagged = Frames(0, 44100);
+  unknown_untagged.frames.reset();
   const Case cases[] = {
       {"a count", Flac(FlacBlock(0, StreamInfo(44100, 2, 132300), true)), Frames(132300, 44100)},
       {"the largest count", Flac(FlacBlock(0, StreamInfo(192000, 8, 0xfffffffffULL), true)),
@@ -266,6 +297,21 @@ TEST(ReadFlacHeader, StreamInfosCountAndTheVorbisComments) {
        Frames(7, 44100)},
       {"a damaged comment block: no tags",
        Flac(FlacBlock(0, StreamInfo(44100, 2, 7)) + FlacBlock(4, Le(500, 4) + "x", true)), Frames(7, 44100)},
+      // The last frame's header: where the stream ends by its frames.
+      {"the last frame ends at the total",
+       Flac(FlacBlock(0, StreamInfo(44100, 2, 12288), true)) + FrameHeader(2) + std::string(900, '\x33'),
+       Frames(12288, 44100)},
+      {"a shorter last frame of a stream of variable blocks",
+       Flac(FlacBlock(0, StreamInfo(44100, 2, 20000), true)) + FrameHeader(17000, true, 3000) + std::string(50, 0),
+       Frames(20000, 44100)},
+      {"a false sync, its CRC-8 wrong, is no frame",
+       Flac(FlacBlock(0, StreamInfo(44100, 2, 50000), true)) + FrameHeader(2).substr(0, 5) + "\x01" + std::string(9, 0),
+       Frames(50000, 44100)},
+      {"a header of another stream's rate is no frame",
+       Flac(FlacBlock(0, StreamInfo(48000, 2, 50000), true)) + FrameHeader(2), Frames(50000, 48000)},
+      {"cut short: the last frame ends before the total",
+       Flac(FlacBlock(0, StreamInfo(44100, 2, 44100 * 60), true)) + FrameHeader(300) + std::string(700, '\x44'),
+       unknown_untagged},
       // A count of 0 is no count: a decoder counts the stream.
       {"written to a pipe", Flac(FlacBlock(0, StreamInfo(44100, 2, 0)) + FlacBlock(4, Comments({"TITLE=Piped"}), true)),
        unknown},

@@ -86,9 +86,11 @@ Refusal ReadAudioFile(const std::string& path, AudioFile& file) {
     if (copy < 0) return Refuse(CodeForHostError(errno));
     if (Refusal opened = OpenAudioStream(*kind, copy, stream)) return opened;
     read.rate = stream->rate();
-    // A decoder that finds no frames in a file it did not find empty (a WAV
-    // whose data chunk says 0, with audio after it) is taken at its decode.
-    read.samples = stream->stated_frames();
+    // Where the header was read but gives no exact count, the decoder would
+    // state the same header's: only its decode counts. A decoder that finds
+    // no frames in a file it did not find empty (a WAV whose data chunk says
+    // 0, with audio after it) is taken at its decode too.
+    read.samples = header ? 0 : stream->stated_frames();
     if (read.samples <= 0) {
       if (Refusal counted = CountFrames(*stream, read.samples)) return counted;
     }

@@ -108,7 +108,13 @@ void Metadata(const FLAC__StreamDecoder*, const FLAC__StreamMetadata* block, voi
   stream.total = static_cast<long long>(info.total_samples);
 }
 
-void Error(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus status, void* data) {
+void Error(const FLAC__StreamDecoder* decoder, FLAC__StreamDecoderErrorStatus status, void* data) {
+  Stream& stream = *static_cast<Stream*>(data);
+  // Trouble with the bytes the file ends with is a frame it cuts off.
+  if (AtEnd(decoder, data)) {
+    stream.fault = "the stream ends inside a frame";
+    return;
+  }
   const char* fault = "libFLAC finds the stream damaged";
   switch (status) {
     case FLAC__STREAM_DECODER_ERROR_STATUS_LOST_SYNC:
@@ -126,7 +132,7 @@ void Error(const FLAC__StreamDecoder*, FLAC__StreamDecoderErrorStatus status, vo
     default:
       break;
   }
-  static_cast<Stream*>(data)->fault = fault;
+  stream.fault = fault;
 }
 
 // Decodes the next frame into `pending` (or counts it). Returns its frames,
