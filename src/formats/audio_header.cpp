@@ -137,9 +137,9 @@ std::optional<AudioHeader> ReadWavHeader(const ReadBytesAt& read, std::int64_t s
   if (!plain || channels <= 0 || rate <= 0 || bits <= 0 || block != channels * ((bits + 7) / 8)) return std::nullopt;
   header.rate = rate;
   header.frames = *data_bytes / block;
-  // An ID3 chunk's tags are a tag reader's business, and win.
+  // An ID3 chunk's tags are a tag reader's business, and win where they
+  // name the track.
   header.tags_read = !id3;
-  if (id3) header.title = header.artist = "";
   return header;
 }
 
@@ -213,9 +213,9 @@ std::optional<AudioHeader> ReadAiffHeader(const ReadBytesAt& read, std::int64_t 
   if (frames > 0 && *data_bytes == 0) return std::nullopt;
   header.rate = *rate;
   header.frames = std::min(frames, *data_bytes / (channels * sample_bytes));
-  // An ID3 chunk's tags are a tag reader's business, and win.
+  // An ID3 chunk's tags are a tag reader's business, and win where they
+  // name the track.
   header.tags_read = !id3;
-  if (id3) header.title = header.artist = "";
   return header;
 }
 

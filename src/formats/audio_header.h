@@ -30,13 +30,14 @@ struct AudioHeader {
 // WAV: the data chunk's size over the block size, for PCM, float, A-law and
 // mu-law (also in WAVE_FORMAT_EXTENSIBLE). A data chunk that runs past the
 // end of the file, or one written to a pipe (size 0xFFFFFFFF), ends where
-// the file ends, as decoders read it. Tags from LIST/INFO (INAM, IART); a
-// file with an ID3 chunk leaves its tags to a tag reader.
+// the file ends, as decoders read it. Tags from LIST/INFO (INAM, IART); in a
+// file with an ID3 chunk they are not all (`tags_read` false): a tag
+// reader's win where they name the track.
 std::optional<AudioHeader> ReadWavHeader(const ReadBytesAt& read, std::int64_t size);
 
 // AIFF and AIFF-C (uncompressed, or A-law and mu-law): the COMM chunk's
-// frame count, no more than the SSND chunk holds. Tags from NAME and AUTH;
-// a file with an ID3 chunk leaves its tags to a tag reader.
+// frame count, no more than the SSND chunk holds. Tags from NAME and AUTH,
+// not all of them in a file with an ID3 chunk, as for WAV.
 std::optional<AudioHeader> ReadAiffHeader(const ReadBytesAt& read, std::int64_t size);
 
 // FLAC (after any ID3v2 tags): STREAMINFO's rate and total, none where the

@@ -106,6 +106,34 @@ TEST(ReadAudioFile, ReadsMp3) {
   EXPECT_EQ(file.artist, "Band");
 }
 
+// An ID3 chunk's tags, which TagLib reads, win over LIST/INFO's.
+TEST(ReadAudioFile, AWavsId3ChunkNamesIt) {
+  TempFolder folder;
+  ASSERT_TRUE(WriteSound(folder / "tagged.wav", kWav, 8000, 800, "Info Title", "Info Artist"));
+  const auto be32 = [](std::size_t n) {
+    return std::string{static_cast<char>(n >> 24), static_cast<char>(n >> 16 & 0xff), static_cast<char>(n >> 8 & 0xff),
+                       static_cast<char>(n & 0xff)};
+  };
+  const std::string text = std::string(1, '\0') + "Chunk Title";
+  const std::string frame = "TIT2" + be32(text.size()) + std::string(2, '\0') + text;
+  // ID3v2.3: a 28-bit syncsafe size, which a tag this small fits in a byte of.
+  const std::string tag = std::string("ID3\x03\x00\x00\x00\x00\x00", 9) + static_cast<char>(frame.size()) + frame;
+  std::string chunk = "id3 " + std::string{static_cast<char>(tag.size()), 0, 0, 0} + tag;
+  if (tag.size() % 2) chunk += '\0';
+  std::ifstream in(folder / "tagged.wav", std::ios::binary);
+  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  bytes += chunk;
+  const std::size_t riff = bytes.size() - 8;
+  bytes.replace(4, 4, std::string{static_cast<char>(riff & 0xff), static_cast<char>(riff >> 8 & 0xff),
+                                  static_cast<char>(riff >> 16 & 0xff), static_cast<char>(riff >> 24)});
+  WriteFile(folder / "tagged.wav", bytes);
+  AudioFile file;
+  ASSERT_EQ(ReadAudioFile(folder / "tagged.wav", file).code, 0);
+  EXPECT_EQ(file.samples, 800);
+  EXPECT_EQ(file.title, "Chunk Title");
+  EXPECT_EQ(file.artist, "Info Artist");
+}
+
 TEST(ReadAudioFile, ZeroLengthWavIsATrackOfNoLength) {
   TempFolder folder;
   ASSERT_TRUE(WriteSound(folder / "empty.wav", kWav, 44100, 0));

@@ -135,7 +135,7 @@ TEST(ReadWavHeader, TheDataChunkOverTheBlockSize) {
   for (const Case& c : cases) EXPECT_EQ(Measure(ReadWavHeader, c.file), c.expected) << c.what;
 }
 
-TEST(ReadWavHeader, TagsFromInfoUnlessAnId3ChunkHasThem) {
+TEST(ReadWavHeader, TagsFromInfoAndWhetherAnId3ChunkHasMore) {
   const std::string fmt = RiffChunk("fmt ", WavFormat(1, 1, 8000, 16));
   const std::string data = RiffChunk("data", std::string(20, 0));
   EXPECT_EQ(Measure(ReadWavHeader, Wav(fmt + Info("Song", "Band") + data)), Frames(10, 8000, "Song", "Band"));
@@ -147,7 +147,7 @@ TEST(ReadWavHeader, TagsFromInfoUnlessAnId3ChunkHasThem) {
   // An INFO sub-chunk that runs past its list is not read.
   const std::string broken = RiffChunk("LIST", "INFO" + std::string("INAM") + Le(500, 4) + "Song");
   EXPECT_EQ(Measure(ReadWavHeader, Wav(fmt + broken + data)), Frames(10, 8000));
-  Measured id3 = Frames(10, 8000);
+  Measured id3 = Frames(10, 8000, "Song", "Band");
   id3.tags_read = false;
   EXPECT_EQ(Measure(ReadWavHeader, Wav(fmt + Info("Song", "Band") + data + RiffChunk("id3 ", "ID3\x03"))), id3);
 }
@@ -210,11 +210,11 @@ TEST(ReadAiffHeader, TheCommonChunksFramesNoMoreThanTheSoundHolds) {
   for (const Case& c : cases) EXPECT_EQ(Measure(ReadAiffHeader, c.file), c.expected) << c.what;
 }
 
-TEST(ReadAiffHeader, TagsFromNameAndAuthUnlessAnId3ChunkHasThem) {
+TEST(ReadAiffHeader, TagsFromNameAndAuthAndWhetherAnId3ChunkHasMore) {
   const std::string audio = Comm(1, 2, 16, 8000) + Ssnd(4);
   EXPECT_EQ(Measure(ReadAiffHeader, Aiff(AiffChunk("NAME", "Song") + AiffChunk("AUTH", "Band") + audio)),
             Frames(2, 8000, "Song", "Band"));
-  Measured id3 = Frames(2, 8000);
+  Measured id3 = Frames(2, 8000, "Song");
   id3.tags_read = false;
   EXPECT_EQ(Measure(ReadAiffHeader, Aiff(AiffChunk("NAME", "Song") + audio + AiffChunk("ID3 ", "ID3"))), id3);
 }

@@ -21,10 +21,11 @@ constexpr std::int64_t kHighestRate = std::int64_t{1} << 32;
 // Frames counted per call when only decoding counts them.
 constexpr long kCountStep = 1 << 20;
 
+// A tag the decoder or TagLib reads wins over the header's of the same name.
 void KeepTag(void* context, int field, const char* text, std::size_t length) {
   AudioFile& file = *static_cast<AudioFile*>(context);
-  std::string& kept = field == DUBSORT_TAG_TITLE ? file.title : file.artist;
-  if (kept.empty() && (field == DUBSORT_TAG_TITLE || field == DUBSORT_TAG_ARTIST)) kept.assign(text, length);
+  if (field == DUBSORT_TAG_TITLE) file.title.assign(text, length);
+  if (field == DUBSORT_TAG_ARTIST) file.artist.assign(text, length);
 }
 
 // The tags TagLib reads, for the kinds whose tags it alone reads. A build
@@ -73,7 +74,7 @@ Refusal ReadAudioFile(const std::string& path, AudioFile& file) {
     if (error != 0) return Refuse(error);
   }
   bool tagged = header && header->tags_read;
-  if (tagged) {
+  if (header) {
     read.title = header->title;
     read.artist = header->artist;
   }
