@@ -226,7 +226,7 @@ std::optional<AudioHeader> ReadFlacHeader(const ReadBytesAt& read, std::int64_t 
   header.rate = metadata->rate;
   // STREAMINFO's total, where the last frame ends there: a file cut short
   // (a copy or a download that stopped) is left to a decode to count.
-  constexpr std::int64_t kTailBytes = 1 << 16;
+  constexpr std::int64_t kTailBytes = 1 << 15;  // more than a frame of CD audio compresses to
   const std::int64_t from = std::max<std::int64_t>(0, size - kTailBytes);
   const std::optional<std::int64_t> end = FlacEndByLastFrame(read(from, static_cast<std::size_t>(size - from)), *metadata);
   if (metadata->total > 0 && (!end || *end == metadata->total)) header.frames = metadata->total;
