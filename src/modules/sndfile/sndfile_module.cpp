@@ -28,22 +28,22 @@ struct File {
   sf_count_t at = 0;
 };
 
-sf_count_t Length(void* data) {
+sf_count_t FileLength(void* data) {
   struct stat info {};
   return fstat(static_cast<File*>(data)->fd, &info) == 0 ? info.st_size : -1;
 }
 
-sf_count_t Seek(sf_count_t offset, int whence, void* data) {
+sf_count_t FileSeek(sf_count_t offset, int whence, void* data) {
   File& file = *static_cast<File*>(data);
   sf_count_t base = 0;
   if (whence == SEEK_CUR) base = file.at;
-  if (whence == SEEK_END) base = Length(data);
+  if (whence == SEEK_END) base = FileLength(data);
   if (base < 0 || base + offset < 0) return -1;
   file.at = base + offset;
   return file.at;
 }
 
-sf_count_t Read(void* buffer, sf_count_t count, void* data) {
+sf_count_t FileRead(void* buffer, sf_count_t count, void* data) {
   File& file = *static_cast<File*>(data);
   sf_count_t got = 0;
   while (got < count) {
@@ -56,22 +56,21 @@ sf_count_t Read(void* buffer, sf_count_t count, void* data) {
   return got;
 }
 
-sf_count_t Write(const void*, sf_count_t, void*) { return 0; }
+sf_count_t FileWrite(const void*, sf_count_t, void*) { return 0; }
 
-sf_count_t Tell(void* data) { return static_cast<File*>(data)->at; }
+sf_count_t FileTell(void* data) { return static_cast<File*>(data)->at; }
 
 }  // namespace
 
 struct DubsortAudioStream {
   File file;
+  SF_VIRTUAL_IO io = {FileLength, FileSeek, FileRead, FileWrite, FileTell};
   SNDFILE* sound = nullptr;
   int channels = 0;
   std::vector<float> scratch = {};  // where counted frames are dropped
 };
 
 namespace {
-
-SF_VIRTUAL_IO kFileIo = {Length, Seek, Read, Write, Tell};
 
 DubsortAudioStream* Open(int fd, DubsortAudioFormat* format, DubsortDecoderError* error) {
   std::unique_ptr<DubsortAudioStream> stream(new (std::nothrow) DubsortAudioStream{{fd}});
@@ -80,7 +79,7 @@ DubsortAudioStream* Open(int fd, DubsortAudioFormat* format, DubsortDecoderError
     return nullptr;
   }
   SF_INFO info{};
-  stream->sound = sf_open_virtual(&kFileIo, SFM_READ, &info, &stream->file);
+  stream->sound = sf_open_virtual(&stream->io, SFM_READ, &info, &stream->file);
   if (stream->sound == nullptr) {
     SetDecoderError(error, "libsndfile: %s", sf_strerror(nullptr));
     return nullptr;
