@@ -16,6 +16,7 @@
 #include <future>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "audio_fixtures.h"
 #include "host_fixtures.h"
@@ -266,20 +267,40 @@ TEST(ReadAudioFile, UnreadableFileIs75) {
 }
 
 // Each file is closed when it has been read: no descriptor is left behind.
+// Each file is closed when it has been read, through every decoder and
+// every way it fails: no descriptor is left behind, and none is closed
+// twice. Regression: libsndfile 1.2 closed the descriptor it was given when
+// it failed, so the reader that tried the file next read a closed one.
 TEST(ReadAudioFile, LeavesNoFileOpen) {
   TempFolder folder;
   ASSERT_TRUE(WriteSound(folder / "a.flac", kFlac, 44100, 441));
+  ASSERT_TRUE(WriteSound(folder / "a.mp3", kMp3, 44100, 4410, "Song"));
+  ASSERT_TRUE(WriteSound(folder / "a.ogg", kOgg, 44100, 4410));
+  const std::vector<std::string> names = {"a.flac", "a.mp3", "a.ogg", "b.flac", "b.wav", "b.mp3", "b.m4a"};
   WriteFile(folder / "b.flac", "junk");
+  WriteFile(folder / "b.wav", "RIFF junk that libsndfile refuses");
+  WriteFile(folder / "b.mp3", std::string(500, 'x'));
+  WriteFile(folder / "b.m4a", std::string(500, 'x'));
   const auto open_count = [] {
     return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
   };
+  // Once first, so that the modules' own descriptors (if any) are open.
+  for (const std::string& name : names) {
+    AudioFile file;
+    ReadAudioFile(folder / name, file);
+  }
   const auto before = open_count();
   for (int i = 0; i < 20; ++i) {
-    AudioFile file;
-    ReadAudioFile(folder / "a.flac", file);
-    ReadAudioFile(folder / "b.flac", file);
+    for (const std::string& name : names) {
+      AudioFile file;
+      ReadAudioFile(folder / name, file);
+    }
   }
   EXPECT_EQ(open_count(), before);
+  // A descriptor opened after them all is still good: none was closed twice.
+  AudioFile file;
+  ASSERT_EQ(ReadAudioFile(folder / "a.mp3", file).code, 0);
+  EXPECT_EQ(file.title, "Song");
 }
 
 }  // namespace
