@@ -100,7 +100,8 @@ TEST(AudioFolder, WhatIsNotAnAudioFileIsPassedOver) {
   EXPECT_EQ(Lengths(run), (std::vector<Length>{{0, 1, 0}, {0, 2, 0}}));
 }
 
-// One that no decoder reads ends the disc there, as a damaged track would.
+// One that no decoder reads ends the disc there, as a damaged track would,
+// and the reason names the file.
 TEST(AudioFolder, AFileThatIsNotAudioEndsTheDiscWith72) {
   TempFolder folder;
   ASSERT_TRUE(WriteSound(folder / "1.flac", kFlac, 44100, 44100));
@@ -110,6 +111,7 @@ TEST(AudioFolder, AFileThatIsNotAudioEndsTheDiscWith72) {
   EXPECT_EQ(run.Read(), 72);
   EXPECT_EQ(run.state().TrackCount, 1);
   EXPECT_EQ(run.state().ReadFailureCode, 72);
+  EXPECT_EQ(run.program.refusal, "2.flac: libFLAC finds no FLAC stream in it");
 }
 
 TEST(AudioFolder, AZeroLengthWavIsATrackLikeAnyOther) {
@@ -185,19 +187,6 @@ TEST(AudioFolder, M4aLengthsAndTagsAsFfmpegCountsThem) {
   EXPECT_EQ(Titles(run), (std::vector<std::string>{"AAC Title", "2 alac"}));
   EXPECT_EQ(run.program.track_details[1].artist, "AAC Artist");
   EXPECT_EQ(run.program.track_details[2].artist, "");
-}
-
-// A file whose length cannot be known ends the disc there, and the reason
-// names the file.
-TEST(AudioFolder, AFileThatCannotBeMeasuredEndsTheDiscWithItsReason) {
-  TempFolder folder;
-  ASSERT_TRUE(WriteSound(folder / "06 x.flac", kFlac, 44100, 44100));
-  WriteFile(folder / "07 x.flac", "fLaC but no more");
-  ASSERT_TRUE(WriteSound(folder / "08 x.flac", kFlac, 44100, 44100));
-  HostRun run(MapDrive('D', folder.path()));
-  EXPECT_EQ(run.Read(), 72);
-  EXPECT_EQ(run.state().TrackCount, 1);
-  EXPECT_EQ(run.program.refusal, "07 x.flac: libFLAC finds no FLAC stream in it");
 }
 
 // A CD's root folder is read as it always was, whatever else lies in it.
