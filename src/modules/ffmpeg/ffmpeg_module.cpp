@@ -225,8 +225,10 @@ bool Restart(Stream& stream, DubsortDecoderError* error) {
     SetDecoderError(error, "out of memory");
     return false;
   }
-  // One thread: a track is decoded while nothing else is.
+  // One thread: a track is decoded while nothing else is. The packets'
+  // time base, so that the samples the decoder skips move the frames' times.
   stream.codec->thread_count = 1;
+  stream.codec->pkt_timebase = stream.demuxer->stream()->time_base;
   if (avcodec_parameters_to_context(stream.codec.get(), stream.demuxer->stream()->codecpar) < 0 ||
       avcodec_open2(stream.codec.get(), stream.demuxer->codec, nullptr) < 0) {
     SetDecoderError(error, "FFmpeg cannot start its %s decoder", stream.demuxer->codec->name);

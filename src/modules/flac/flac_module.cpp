@@ -80,9 +80,15 @@ FLAC__StreamDecoderWriteStatus Write(const FLAC__StreamDecoder*, const FLAC__Fra
                                      const FLAC__int32* const channels[], void* data) {
   Stream& stream = *static_cast<Stream*>(data);
   const unsigned count = frame->header.blocksize;
+  const unsigned bits = frame->header.bits_per_sample;
+  // Every frame of a stream has its channels; a damaged one may say otherwise.
+  if (static_cast<int>(frame->header.channels) != stream.channels || bits < 4 || bits > 32) {
+    stream.fault = "a frame is damaged (its channels or sample size are not the stream's)";
+    return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+  }
   stream.counted = count;
   if (stream.counting) return FLAC__STREAM_DECODER_WRITE_STATUS_CONTINUE;
-  const double scale = 1.0 / static_cast<double>(1LL << (stream.bits - 1));
+  const double scale = 1.0 / static_cast<double>(1LL << (bits - 1));
   // Called from inside libFLAC: no exception may leave it.
   try {
     stream.pending.resize(static_cast<std::size_t>(count) * static_cast<std::size_t>(stream.channels));
