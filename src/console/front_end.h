@@ -21,6 +21,11 @@ class FrontEnd {
   // The program ends with `status`: show the final screen and give back
   // whatever the front end took over.
   virtual void Finish(const Screen& screen, int status) = 0;
+  // True when what it shows can show any character (a terminal in a UTF-8
+  // locale, the final screen as UTF-8 text), so that text from outside the
+  // program keeps its own characters on the screen; otherwise such text is
+  // put into code page 437.
+  virtual bool ShowsUnicode() const { return false; }
 };
 
 }  // namespace dubsort

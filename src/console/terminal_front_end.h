@@ -54,6 +54,7 @@ class TerminalFrontEnd : public FrontEnd {
   std::optional<std::string> WaitKey(const Screen& screen) override;
   // Shows the final screen, then gives the terminal back.
   void Finish(const Screen& screen, int status) override;
+  bool ShowsUnicode() const override { return options_.glyphs.utf8(); }
 
  private:
   using Clock = std::chrono::steady_clock;

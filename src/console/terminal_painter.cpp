@@ -48,6 +48,13 @@ bool TerminalPainter::Behind(const Screen& screen) const {
 
 namespace {
 
+bool SameCells(const Screen& a, const Screen& b, int row, int column, int count) {
+  for (int c = column; c < column + count; ++c) {
+    if (!(a.at(row, c) == b.at(row, c))) return false;
+  }
+  return true;
+}
+
 void AppendMove(std::string& out, int row, int column) {
   out += "\x1b[";
   out += std::to_string(row);
@@ -87,21 +94,24 @@ std::string TerminalPainter::Frame(const Screen& screen) {
   for (int row = 1; row <= Screen::kTextRows; ++row) {
     for (int column = 1; column <= Screen::kColumns; ++column) {
       const Cell& cell = screen.at(row, column);
-      if (!full && shown_->at(row, column) == cell) continue;
+      // A wide character is drawn whole from its left half, whichever half
+      // changed.
+      const int columns = glyphs_.Columns(cell);
+      if (columns == 0 || (!full && SameCells(*shown_, screen, row, column, columns))) continue;
       if (row != at_row || column != at_column) AppendMove(out, row, column);
       std::string sgr = CellSgr(cell, mode_);
       if (sgr != pen) {
         out += sgr;
         pen = std::move(sgr);
       }
-      const GlyphSet::Glyph glyph = glyphs_.Of(cell.ch);
+      const GlyphSet::Glyph glyph = glyphs_.Of(cell);
       if (glyph.line_drawing != line_drawing) {
         out += glyph.line_drawing ? glyphs_.enter() : glyphs_.exit();
         line_drawing = glyph.line_drawing;
       }
       out += glyph.bytes;
       at_row = row;
-      at_column = column + 1;
+      at_column = column + columns;
     }
   }
   if (line_drawing) out += glyphs_.exit();

@@ -34,6 +34,14 @@ struct Program {
   // Set by the main flow as the run reaches one of its answers, just before
   // it ends there.
   RunAnswer answer = RunAnswer::kNone;
+  // The selection screen's keys 1 and 2 pin the highlighted track to side
+  // one or two. Off, they flip the mark like any other key, as on the DOS
+  // screen.
+  bool pin_keys = false;
+  // By CD track number, the side a track is pinned to: 0 none, 1 or 2. A
+  // pinned track is marked; the selection screen shows and sets the pins,
+  // the steps after it honour them. Entry 0 is never used.
+  TrackArray pins{};
 };
 
 // Creates one of the state's arrays with `size` zeroed (or empty) entries. An
