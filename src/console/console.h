@@ -46,7 +46,8 @@ class Console {
   void PrintUtf8(std::string_view text, int columns);
   // Writes the values through a numeric format ("##:0#"), then a line end.
   void PrintFormatted(std::string_view format, std::initializer_list<long long> values);
-  // The next key, or the empty text when none is waiting; never waits.
+  // The next key, or the empty text when none is waiting; never waits for a
+  // key (see FrontEnd::PollKey).
   std::string PollKey();
   // Waits for the next key. When the input has ended for good, prints
   // "Input past end of file" and ends the program with status 1.
