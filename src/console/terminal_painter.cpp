@@ -48,13 +48,6 @@ bool TerminalPainter::Behind(const Screen& screen) const {
 
 namespace {
 
-bool SameCells(const Screen& a, const Screen& b, int row, int column, int count) {
-  for (int c = column; c < column + count; ++c) {
-    if (!(a.at(row, c) == b.at(row, c))) return false;
-  }
-  return true;
-}
-
 void AppendMove(std::string& out, int row, int column) {
   out += "\x1b[";
   out += std::to_string(row);
@@ -94,10 +87,10 @@ std::string TerminalPainter::Frame(const Screen& screen) {
   for (int row = 1; row <= Screen::kTextRows; ++row) {
     for (int column = 1; column <= Screen::kColumns; ++column) {
       const Cell& cell = screen.at(row, column);
-      // A wide character is drawn whole from its left half, whichever half
-      // changed.
+      // A wide character is drawn from its left half: the Screen never
+      // changes its right half alone.
       const int columns = glyphs_.Columns(cell);
-      if (columns == 0 || (!full && SameCells(*shown_, screen, row, column, columns))) continue;
+      if (columns == 0 || (!full && shown_->at(row, column) == cell)) continue;
       if (row != at_row || column != at_column) AppendMove(out, row, column);
       std::string sgr = CellSgr(cell, mode_);
       if (sgr != pen) {
