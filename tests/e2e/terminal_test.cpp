@@ -241,8 +241,11 @@ TEST_F(TerminalRunTest, AltXFlipsTheTrackOnTheSelectionScreen) {
 
 // An arrow whose bytes come apart, ESC and then "[B" 60 ms later (as over
 // ssh), is still the arrow within the escape delay: the highlight moves.
+// The delay is 10 s, which no load on the machine stretches 60 ms to (with
+// the default 100 ms a busy machine made the ESC the ESC key); so the run
+// ends with ENTER, not with an ESC that would wait the delay out.
 TEST_F(TerminalRunTest, ASplitArrowMovesTheHighlight) {
-  ASSERT_TRUE(pane_.RunInScript(BinaryPath()));
+  ASSERT_TRUE(pane_.RunInScript(BinaryPath(), 80, 25, "export ESCDELAY=10000"));
   ToSelection(pane_);
   pane_.Keys({"Escape"});
   std::this_thread::sleep_for(60ms);
@@ -251,10 +254,53 @@ TEST_F(TerminalRunTest, ASplitArrowMovesTheHighlight) {
   ASSERT_TRUE(pane_.WaitForPane(kTrack2 + "N")) << pane_.Pane();
   EXPECT_NE(pane_.Pane().find(kTrack1 + "Y"), std::string::npos) << pane_.Pane();
   EXPECT_EQ(pane_.Pane().find("[B"), std::string::npos) << pane_.Pane();
-  pane_.Keys({"Escape"});
+  pane_.Keys({"Enter"});
   ASSERT_TRUE(pane_.WaitForEnd());
   EXPECT_EQ(pane_.File("status"), "0");
+  EXPECT_NE(pane_.Pane().find("All tracks will fit on SIDE ONE."), std::string::npos) << pane_.Pane();
   EXPECT_EQ(pane_.File("after"), pane_.File("before"));
+}
+
+// Twenty typed tracks on a 10-minute side: the search, a million
+// combinations, is over long before any key sent after it began could come,
+// so its keys are typed ahead, with the selection's ENTER in one write. An
+// ESC last of them waits for its escape delay alone at the end of the input;
+// the search waits with it, and the ESC cancels at its combination, the
+// screen the same as when the keys are piped in.
+TEST_F(TerminalRunTest, AnEscTypedAheadCancelsTheSearchAtItsCombination) {
+  std::vector<std::string> tracks;
+  for (int i = 1; i <= 20; ++i) tracks.push_back(std::to_string(1 + i % 4) + ":" + std::to_string(10 + 2 * i));
+  struct Case {
+    std::vector<std::string> keys;  // after the tracks, in one write
+    std::string piped;
+  };
+  const Case cases[] = {
+      {{"Enter", "Escape"}, "\r\x1b"},
+      {{"Enter", "x", "Space", "Escape"}, "\rx \x1b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.piped);
+    std::string typed = "0\r10\r";
+    for (const std::string& track : tracks) typed += track + "\r";
+    typed += "\r";
+    const RunResult piped =
+        RunProcess({BinaryPath()}, typed + c.piped, {{"NO_COLOR", std::nullopt}, {"DUBSORT_DUMP", std::nullopt}});
+    ASSERT_EQ(piped.status, 0);
+    ASSERT_NE(piped.out.find("\nCancelled: Program was aborted by the user.\n"), std::string::npos) << piped.out;
+
+    TmuxPane pane;
+    ASSERT_TRUE(pane.RunInScript(BinaryPath()));
+    ASSERT_TRUE(pane.WaitForPane("Your CD drive letter?")) << pane.Pane();
+    pane.Keys({"0", "Enter", "10", "Enter"});
+    for (const std::string& track : tracks) pane.Keys({track, "Enter"});
+    pane.Keys({"Enter"});
+    ASSERT_TRUE(pane.WaitForPane("Press ENTER when finished.")) << pane.Pane();
+    pane.Keys(c.keys);
+    ASSERT_TRUE(pane.WaitForEnd());
+    EXPECT_EQ(pane.File("status"), "0");
+    EXPECT_EQ(pane.Pane() + "\n", piped.out);
+    EXPECT_EQ(pane.File("after"), pane.File("before"));
+  }
 }
 
 // Under LC_ALL=C not one byte above 127 goes to the terminal, box and arrows
