@@ -270,11 +270,7 @@ int CheckNrgFile(const std::string& path) {
 // number (see OpenDisc).
 int ReadDiscTable(const std::string& place, DiscSource source, DiscTable& disc) {
   cdio_log_set_handler(IgnoreLog);
-  if (source == DiscSource::kImage) {
-    // The other image kinds have readers of their own.
-    if (!EndsWithIgnoringCase(place, ".nrg")) return kUnknownMedium;
-    return ReadNrgTable(place, disc);
-  }
+  if (source == DiscSource::kImage) return ReadNrgTable(place, disc);
   if (const int code = ProbeDrive(place)) return code;
   return ReadInChild(place, DRIVER_DEVICE, kDeviceFault, disc);
 }

@@ -35,13 +35,13 @@ class PlaceReader {
   virtual bool LooksAgainForEachReading() const { return true; }
 };
 
-// The reader for the place at `path`, chosen by what is there: a folder, a
-// playlist by its extension, a disc image, a CD drive. Sets `code` and gives
-// nothing when the place cannot be read at all.
-std::unique_ptr<PlaceReader> OpenPlace(const std::string& path, int& code);
+// The reader for the place at `path`, of the kind the kinds table finds
+// there (a folder by what it holds, a file by its suffix, a device); nothing
+// with the refusal when the place cannot be read at all.
+std::unique_ptr<PlaceReader> OpenPlace(const std::string& path, Refusal& refusal);
 
 // The system's default CD drive; nothing, with 76, when there is none.
-std::unique_ptr<PlaceReader> OpenDefaultCdDrive(int& code);
+std::unique_ptr<PlaceReader> OpenDefaultCdDrive(Refusal& refusal);
 
 // The length of an audio file as a track's: hundredths, halves to even.
 TrackLength AudioTrackLength(const AudioFile& file);
