@@ -4,10 +4,12 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string_view>
 
-#include "program/track_files.h"
+#include "acquire/places/source_kinds.h"
 #include "app/main_flow.h"
+#include "program/track_files.h"
 #include "console/ascii.h"
 #include "console/colours.h"
 #include "console/numbers.h"
@@ -62,20 +64,38 @@ std::string HelpText() {
   return DumpScreen(console.screen(), false);
 }
 
-// What --help adds for Linux after the help screen.
-constexpr std::string_view kOnLinux =
+// What --help adds for Linux after the help screen; the kinds of source
+// come from their table.
+constexpr std::string_view kOnLinuxStart =
     "\n"
     "On Linux:\n"
     "  dubsort --help     this help as text;  dubsort --version  the version\n"
     "  --plan FILE        when the run ends with the report or with all tracks on\n"
     "                     SIDE ONE, write the tape plan to FILE (FILE.json: as\n"
     "                     JSON; -: to standard output)\n"
-    "  DUBSORT_DRIVE_X    what drive letter X reads: a folder of track files or of\n"
-    "                     audio files, a playlist, a CD drive or a disc image,\n"
-    "                     e.g. DUBSORT_DRIVE_D=/dev/sr0\n"
+    "  DUBSORT_DRIVE_X    what drive letter X reads (DUBSORT_DRIVE_D=/dev/sr0), one\n"
+    "                     of these kinds of source:\n";
+constexpr std::string_view kOnLinuxEnd =
     "  ESCDELAY           milliseconds ESC waits for the rest of a key (100)\n"
     "  NO_COLOR           set and not empty: no colours\n"
     "  man dubsort        the manual\n";
+
+// The names of the kinds of source, comma-separated, in lines of at most 79
+// columns under the help's second column.
+std::string KindsOfSource() {
+  constexpr std::string_view kIndent = "                     ";
+  std::string text, line(kIndent);
+  const std::span<const SourceKind> kinds = SourceKinds();
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    const std::string item = std::string(kinds[i].name) + (i + 1 < kinds.size() ? "," : "");
+    if (line.size() > kIndent.size() && line.size() + 1 + item.size() > 79) {
+      text += line + "\n";
+      line = kIndent;
+    }
+    line += (line.size() > kIndent.size() ? " " : "") + item;
+  }
+  return text + line + "\n";
+}
 
 // A write to a closed pipe or a full disk must not pass for success.
 int WriteStandardOutput(std::string_view text) {
@@ -148,7 +168,9 @@ std::optional<int> AnswerLinuxOptions(int argc, const char* const* argv) {
   return std::nullopt;
 }
 
-int PrintHelp() { return WriteStandardOutput(HelpText() + std::string(kOnLinux)); }
+int PrintHelp() {
+  return WriteStandardOutput(HelpText() + std::string(kOnLinuxStart) + KindsOfSource() + std::string(kOnLinuxEnd));
+}
 
 bool AsksForHelp(const std::string& command_line) { return command_line.find("/?") != std::string::npos; }
 
