@@ -142,35 +142,51 @@ void ShowHelp(Program& program) {
 }
 
 std::string JoinCommandLine(int argc, const char* const* argv) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i] != nullptr ? argv[i] : "");
+  return JoinCommandLine(arguments);
+}
+
+std::string JoinCommandLine(const std::vector<std::string>& arguments) {
   std::string line;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) line += ' ';
-    if (argv[i] != nullptr) line += argv[i];
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    if (i > 0) line += ' ';
+    line += arguments[i];
   }
   std::size_t start = 0;
   while (start < line.size() && IsSpaceOrTab(line[start])) ++start;
   return line.substr(start);
 }
 
-std::optional<int> AnswerLinuxOptions(int argc, const char* const* argv) {
-  // Any argument, as GNU programs do; the first of them decides. The DOS
-  // options all start with "/", so none can be mistaken for one.
-  for (int i = 1; i < argc; ++i) {
-    if (argv[i] == nullptr) continue;
-    const std::string_view argument(argv[i]);
-    if (argument == "--help" || argument == "-h") return PrintHelp();
-    if (argument == "--version") return WriteStandardOutput("dubsort " DUBSORT_VERSION "\n");
-    if (argument.starts_with("--")) {
-      std::fprintf(stderr, "dubsort: unknown option '%s'\nTry 'dubsort --help'.\n", argv[i]);
-      return 2;
-    }
+std::vector<bool> DosOptionCharacters(const std::string& command_line) {
+  // The scan of ReadCommandLine, marking instead of setting.
+  const std::string text = AsciiLower(command_line);
+  std::vector<bool> read(text.size(), false);
+  const auto mark = [&read](std::size_t from, std::size_t count) {
+    for (std::size_t i = from; i < from + count && i < read.size(); ++i) read[i] = true;
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::string_view here = std::string_view(text).substr(i);
+    if (here.starts_with("/d:") || here.starts_with("/p:")) mark(i, 4);
+    if (here.starts_with("/t:")) mark(i, 6);
+    if (here.starts_with("/?")) mark(i, 2);
   }
-  return std::nullopt;
+  return read;
+}
+
+bool GivesDriveLetter(const std::string& command_line) {
+  return AsciiLower(command_line).find("/d:") != std::string::npos;
+}
+
+bool GivesTapeLength(const std::string& command_line) {
+  return AsciiLower(command_line).find("/t:") != std::string::npos;
 }
 
 int PrintHelp() {
   return WriteStandardOutput(HelpText() + std::string(kOnLinuxStart) + KindsOfSource() + std::string(kOnLinuxEnd));
 }
+
+int PrintVersion() { return WriteStandardOutput("dubsort " DUBSORT_VERSION "\n"); }
 
 bool AsksForHelp(const std::string& command_line) { return command_line.find("/?") != std::string::npos; }
 

@@ -39,6 +39,10 @@ struct Program {
   // told on standard error once the terminal is given back. Empty for the
   // normal end of a disc.
   std::string refusal = {};
+  // The tracks of the sources named on the command line, in order, read
+  // before anything is drawn; empty in a run of the DOS kind, by drive
+  // letter or typed tracks.
+  std::vector<SourceTrack> source_tracks = {};
 };
 
 // Creates one of the state's arrays with `size` zeroed (or empty) entries. An
