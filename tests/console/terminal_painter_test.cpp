@@ -63,6 +63,19 @@ TEST(TerminalPainterTest, InvalidateGivesAFullRedraw) {
   terminal.ExpectShows(screen, ColourMode::kNoColour);
 }
 
+// Numbers 0..n-1 drawn from a seed, the same on every run.
+class Draws {
+ public:
+  explicit Draws(std::uint32_t seed) : seed_(seed) {}
+  int operator()(int n) {
+    seed_ = seed_ * 1664525u + 1013904223u;
+    return static_cast<int>((seed_ >> 8) % static_cast<std::uint32_t>(n));
+  }
+
+ private:
+  std::uint32_t seed_;
+};
+
 // Many frames of random changes, as a computing program would make them, with
 // some frames skipped (coalesced): the terminal always ends up showing the
 // screen of the last frame.
@@ -70,11 +83,7 @@ TEST(TerminalPainterTest, ReplayedFramesAlwaysShowTheScreen) {
   Screen screen;
   TerminalPainter painter(ColourMode::kBoldBright);
   ReplayTerminal terminal;
-  std::uint32_t seed = 7;
-  auto next = [&](int n) {
-    seed = seed * 1664525u + 1013904223u;
-    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(n));
-  };
+  Draws next(7);
   for (int frame = 0; frame < 300; ++frame) {
     for (int change = next(20); change >= 0; --change) {
       screen.MoveCursor(1 + next(24), 1 + next(80));
@@ -190,11 +199,7 @@ TEST(TerminalPainterTest, ReplayedFramesOfTextAlwaysShowTheScreen) {
   Screen screen;
   TerminalPainter painter(ColourMode::kSgr16);
   ReplayTerminal terminal;
-  std::uint32_t seed = 11;
-  auto next = [&](int n) {
-    seed = seed * 1664525u + 1013904223u;
-    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(n));
-  };
+  Draws next(11);
   for (int frame = 0; frame < 300; ++frame) {
     screen.MoveCursor(1 + next(24), 1 + next(80));
     for (int change = next(30); change >= 0; --change) {

@@ -37,6 +37,18 @@ bool HasControlBytes(std::string_view text) {
   return false;
 }
 
+// One track of 4:05 with `details` on the selection screen, and ESC at once:
+// the screen as first drawn.
+void DrawSelection(testing::TestProgram& run, const TrackDetails& details) {
+  ProgramState& s = run.state();
+  s.TrackCount = 1;
+  s.TrackMinutes[1] = 4;
+  s.TrackSeconds[1] = 5;
+  CreateArray(s.ListLines, 3);
+  run.program.track_details[1] = details;
+  run.RunStep(SelectTracks);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -54,15 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(PrintableUtf8(printable) == printable);
   FUZZ_CHECK(Utf8TextToCp437(printable) == cells);
 
-  // ESC at once: the screen as first drawn.
   testing::TestProgram run("\x1b");
+  DrawSelection(run, details);
   ProgramState& s = run.state();
-  s.TrackCount = 1;
-  s.TrackMinutes[1] = 4;
-  s.TrackSeconds[1] = 5;
-  CreateArray(s.ListLines, 3);
-  run.program.track_details[1] = details;
-  run.RunStep(SelectTracks);
   const std::string row = run.screen().RowBytes(23);
   if (details.title.empty()) {
     FUZZ_CHECK(row == std::string(80, ' '));
@@ -77,13 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // dump (what the batch run writes) no control character at all.
   testing::TestProgram unicode("\x1b");
   unicode.front_end.unicode = true;
-  ProgramState& u = unicode.state();
-  u.TrackCount = 1;
-  u.TrackMinutes[1] = 4;
-  u.TrackSeconds[1] = 5;
-  CreateArray(u.ListLines, 3);
-  unicode.program.track_details[1] = details;
-  unicode.RunStep(SelectTracks);
+  DrawSelection(unicode, details);
   const Screen& screen = unicode.screen();
   for (int column = 1; column <= Screen::kColumns; ++column) {
     const Cell& cell = screen.at(23, column);
