@@ -76,7 +76,8 @@ class ReplayTerminal {
         ASSERT_GE(c, 0x20) << "control byte " << int(c);
         const Utf8Character character = NextCharacter(bytes.substr(i));
         ASSERT_NE(character.point, kMalformed) << "malformed UTF-8 at byte " << i;
-        ASSERT_FALSE(IsControlCharacter(character.point)) << "control character U+" << std::hex << static_cast<std::uint32_t>(character.point);
+        ASSERT_FALSE(IsControlCharacter(character.point))
+            << "control character U+" << std::hex << static_cast<std::uint32_t>(character.point);
         Put(std::string(bytes.substr(i, character.length)), DisplayWidth(character.point));
         i += character.length;
       }

@@ -192,7 +192,9 @@ std::string Spans(const Screen& screen, int row, int count) {
   for (int column = 1; column <= count; ++column) {
     const Cell& cell = screen.at(row, column);
     switch (cell.span) {
-      case Cell::Span::kOne: spans += cell.text_size > 0 ? 't' : cell.ch == ' ' ? '.' : static_cast<char>(cell.ch); break;
+      case Cell::Span::kOne:
+        spans += cell.text_size > 0 ? 't' : cell.ch == ' ' ? '.' : static_cast<char>(cell.ch);
+        break;
       case Cell::Span::kWideLeft: spans += 'L'; break;
       case Cell::Span::kWideRight: spans += 'R'; break;
     }
