@@ -8,14 +8,15 @@
 
 #include "console/colours.h"
 #include "console/ending.h"
-#include "console/script_front_end.h"
 #include "support/screen_text.h"
+#include "support/script_front_end.h"
 
 namespace dubsort {
 namespace {
 
 using testing::RowText;
 using testing::ScreenText;
+using testing::ScriptFrontEnd;
 
 // Keys as the script front end reads them (decoded like piped input).
 constexpr char kLeft[] = "\x1b[D";
