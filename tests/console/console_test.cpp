@@ -134,6 +134,9 @@ TEST(PrintUtf8Test, CutByDisplayWidthAndPaddedToTheField) {
       {"x\xE2\x80\x8By", 3, "x\xE2\x80\x8By ", "x?y"},                         // a zero-width space
       // letters that only look like a glyph of the code page are themselves
       {"\xCE\xB2\xCE\xBC", 3, "\xCE\xB2\xCE\xBC ", "\xC3\x9F\xC2\xB5 "},         // beta, mu
+      {"\xE2\x84\xA6\xC2\xB5", 3, "\xE2\x84\xA6\xC2\xB5 ", "\xCE\xA9\xC2\xB5 "},     // the ohm sign, the micro sign
+      // the replacement character is a character the code page lacks
+      {"\xEF\xBF\xBD" "a", 3, "\xEF\xBF\xBD" "a ", "?a "},
       // control characters and malformed bytes: "?" either way
       {"a\tb\x1B[2Jc", 10, "a?b?[2Jc  ", "a?b?[2Jc  "},
       {"\xC2\x9B" "1m", 4, "?1m ", "?1m "},

@@ -193,11 +193,14 @@ const std::vector<Row>& Table() {
       {"\xe2\x86\x91", {"\x18"}},                // ↑, the PC's glyph 24
       {"\xc2\xa0", {"\xff"}},                    // no-break space
       {"\xce\xb2\xc3\x9f", {"\xe1", "\xe1"}},    // Greek beta and sharp s share 225
+      {"\xce\xbc\xc2\xb5", {"\xe6", "\xe6"}},    // Greek mu and the micro sign share 230
+      {"\xe2\x84\xa6\xce\xa9", {"\xea", "\xea"}},  // the ohm sign and Greek omega share 234
       {"\xcf\x80", {"\xe3"}},                    // π
 
       // ... and is dropped where it has not.
       {"a\xe2\x82\xac" "b", {"a", "b"}},         // €
       {"a\xf0\x9f\x98\x80" "b", {"a", "b"}},     // an emoji
+      {"a\xef\xbf\xbd" "b", {"a", "b"}},         // the replacement character
       {"a\xc3\xbf" "b", {"a", "\x98", "b"}},     // ÿ is there
 
       // Malformed UTF-8 is dropped, and never swallows a good byte after it.
