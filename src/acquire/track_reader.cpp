@@ -57,6 +57,7 @@ void ReadTrackFiles(Program& program) {
     s.TrackHundredths[track] = length.unit == TrackLength::Unit::kFrames ? FramesToHundredths(s.CurrentFrames)
                                                                          : s.CurrentFrames;
     program.track_details[track] = std::move(read.details);
+    if (!read.remark.empty()) program.remarks.push_back(std::move(read.remark));
     s.FilesRead += 1;
   }
   s.TrackCount = static_cast<std::int16_t>(s.FilesRead);

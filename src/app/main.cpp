@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   front_end->Finish(console.screen(), status);
+  for (const std::string& remark : program.remarks) std::fprintf(stderr, "dubsort: %s\n", PrintableUtf8(remark).c_str());
   if (!program.refusal.empty()) std::fprintf(stderr, "dubsort: %s\n", PrintableUtf8(program.refusal).c_str());
   if (plan.file) status = KeepPlan(program, *plan.file, status);
   return status;

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "console/ascii.h"
+#include "formats/text_encoding.h"
 
 namespace dubsort {
 namespace {
@@ -36,15 +37,36 @@ bool IsUrl(std::string_view path) {
   return true;
 }
 
-// Calls `line` for each line of `text` without its CR LF or LF.
+int HexDigit(char c) {
+  const char lower = AsciiLower(c);
+  return IsDigit(lower) ? lower - '0' : lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
+}
+
+// "%41" as "A"; a "%" without two hex digits after it stands as it is.
+std::string PercentDecoded(std::string_view text) {
+  std::string decoded;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const int high = text[i] == '%' && i + 2 < text.size() ? HexDigit(text[i + 1]) : -1;
+    const int low = high >= 0 ? HexDigit(text[i + 2]) : -1;
+    if (low < 0) {
+      decoded += text[i];
+      continue;
+    }
+    decoded += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  return decoded;
+}
+
+// Calls `line` for each line of `text` with its number, without its CR LF
+// or LF.
 template <typename Each>
 void ForEachLine(std::string_view text, Each line) {
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  while (!text.empty()) {
+  for (int number = 1; !text.empty(); ++number) {
     const std::size_t end = text.find('\n');
     std::string_view current = text.substr(0, end);
     if (!current.empty() && current.back() == '\r') current.remove_suffix(1);
-    if (!line(current)) return;
+    if (!line(current, number)) return;
     if (end == std::string_view::npos) return;
     text.remove_prefix(end + 1);
   }
@@ -53,9 +75,10 @@ void ForEachLine(std::string_view text, Each line) {
 std::vector<PlaylistEntry> ParseM3u(std::string_view text) {
   std::vector<PlaylistEntry> entries;
   PlaylistEntry pending;  // what the #EXTINF before the next path said
-  ForEachLine(text, [&](std::string_view line) {
+  ForEachLine(text, [&](std::string_view line, int number) {
     if (ParseExtinf(line, pending)) return true;
     if (!ParseM3uPath(line, pending)) return true;
+    pending.line = number;
     entries.push_back(std::move(pending));
     pending = {};
     return entries.size() < kMostPlaylistEntries;
@@ -66,13 +89,13 @@ std::vector<PlaylistEntry> ParseM3u(std::string_view text) {
 std::vector<PlaylistEntry> ParsePls(std::string_view text) {
   // By N, since a .pls may list its keys in any order.
   std::map<int, PlaylistEntry> numbered;
-  ForEachLine(text, [&](std::string_view line) {
+  ForEachLine(text, [&](std::string_view line, int number) {
     PlsLine parsed;
     if (!ParsePlsLine(line, parsed)) return true;
     PlaylistEntry& entry = numbered[parsed.index];
     switch (parsed.key) {
       case PlsLine::Key::kFile:
-        ParseM3uPath(parsed.value, entry);
+        if (ParseM3uPath(parsed.value, entry)) entry.line = number;
         break;
       case PlsLine::Key::kTitle:
         SetPlaylistTitle(Trim(parsed.value), entry);
@@ -95,7 +118,9 @@ std::vector<PlaylistEntry> ParsePls(std::string_view text) {
 
 }  // namespace
 
-std::vector<PlaylistEntry> ParsePlaylist(std::string_view text, PlaylistFormat format) {
+std::vector<PlaylistEntry> ParsePlaylist(std::string_view bytes, PlaylistFormat format) {
+  const std::string text =
+      TextAsUtf8(bytes, format == PlaylistFormat::kM3u8 ? LegacyText::kAsItStands : LegacyText::kWindows1252);
   return format == PlaylistFormat::kPls ? ParsePls(text) : ParseM3u(text);
 }
 
@@ -164,11 +189,32 @@ bool ParseExtinf(std::string_view line, PlaylistEntry& entry) {
   return true;
 }
 
+std::optional<std::string> FileUrlPath(std::string_view url) {
+  constexpr std::string_view kScheme = "file://";
+  if (!StartsWithIgnoringCase(url, kScheme)) return std::nullopt;
+  url.remove_prefix(kScheme.size());
+  // The host: none, or this machine by name.
+  const std::size_t slash = url.find('/');
+  const std::string_view host = url.substr(0, slash);
+  if (slash == std::string_view::npos || !(host.empty() || EqualIgnoringCase(host, "localhost"))) return std::nullopt;
+  std::string path = PercentDecoded(url.substr(slash));
+  // A Windows drive: "file:///C:/Music/a.flac".
+  if (path.size() >= 3 && path[2] == ':' && ((path[1] >= 'A' && path[1] <= 'Z') || (path[1] >= 'a' && path[1] <= 'z'))) {
+    path.erase(0, 1);
+  }
+  return path;
+}
+
 bool ParseM3uPath(std::string_view line, PlaylistEntry& entry) {
   line = Trim(line);
   if (line.empty() || line.front() == '#') return false;
   entry.path = std::string(line);
   entry.url = IsUrl(line);
+  entry.file = entry.url ? "" : entry.path;
+  if (const std::optional<std::string> file = entry.url ? FileUrlPath(line) : std::nullopt) {
+    entry.url = false;
+    entry.file = *file;
+  }
   return true;
 }
 

@@ -24,16 +24,15 @@ bool Digits(std::string_view text, std::size_t most, std::int64_t& value) {
 
 }  // namespace
 
-std::vector<std::string_view> SheetLines(std::string_view text) {
-  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
+std::vector<SheetLine> SheetLines(std::string_view text) {
+  std::vector<SheetLine> lines;
+  for (int number = 1; !text.empty(); ++number) {
     const std::size_t end = text.find_first_of("\r\n");
     const std::string_view line = Trim(text.substr(0, end));
-    if (!line.empty()) lines.push_back(line);
+    if (!line.empty()) lines.push_back({number, line});
     if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
+    // CR LF ends one line, as a lone CR or LF does.
+    text.remove_prefix(text.substr(end, 2) == "\r\n" ? end + 2 : end + 1);
   }
   return lines;
 }
@@ -75,5 +74,13 @@ bool ParseMsf(std::string_view text, std::int64_t& frames) {
 }
 
 bool ParseCount(std::string_view text, std::int64_t& value) { return Digits(text, 15, value); }
+
+std::string TwoDigits(std::int64_t number) { return (number >= 0 && number < 10 ? "0" : "") + std::to_string(number); }
+
+std::string MsfText(std::int64_t frames) {
+  if (frames < 0) return "-" + MsfText(-frames);
+  const std::int64_t seconds = frames / 75;
+  return TwoDigits(seconds / 60) + ":" + TwoDigits(seconds % 60) + ":" + TwoDigits(frames % 75);
+}
 
 }  // namespace dubsort

@@ -39,6 +39,10 @@ struct Program {
   // told on standard error once the terminal is given back. Empty for the
   // normal end of a disc.
   std::string refusal = {};
+  // What the user should hear of tracks that were read, each in one line (a
+  // playlist's length standing in for a file it names), in track order;
+  // told on standard error with the refusal.
+  std::vector<std::string> remarks = {};
 };
 
 // Creates one of the state's arrays with `size` zeroed (or empty) entries. An

@@ -30,6 +30,9 @@ struct TrackDetails {
   std::string title;
   std::string artist;
   std::string path;  // the file the track comes from, as the source named it
+  // The length is the one a list gives for its entry (a playlist's #EXTINF),
+  // standing in for a file that could not be read.
+  bool length_from_list = false;
 };
 
 // How a track is named to the user: "Artist - Title", or the title alone;
@@ -38,11 +41,13 @@ std::string TitleLine(const TrackDetails& details);
 
 // What one read of a track gives: the track, or, when the read fails, the
 // reason for the user where one is known (the failure number is the read's
-// result).
+// result). A track that is read as well as its source could read it (a
+// playlist's length standing in for its file) says how in `remark`.
 struct SourceTrack {
   TrackLength length;
   TrackDetails details;
   std::string refusal = {};
+  std::string remark = {};
 };
 
 // Read-only access to the tracks of the drives, by DOS drive letter. The host
