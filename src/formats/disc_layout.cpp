@@ -56,13 +56,33 @@ Refusal CheckOrder(const DiscTable& disc) {
   return {};
 }
 
-// Where the track before `next` ends when a new session starts at `next`.
-std::int32_t SessionEnd(const DiscTable& disc, const DiscTrack& ending, const DiscTrack& next) {
+// The lead-out of the session of `ending` as the source gives it, or 0.
+std::int32_t KnownSessionEnd(const DiscTable& disc, const DiscTrack& ending) {
   const auto known = static_cast<std::size_t>(ending.session - 1);
-  if (known < disc.session_lead_outs.size() && disc.session_lead_outs[known] > 0) {
-    return disc.session_lead_outs[known];
+  return known < disc.session_lead_outs.size() ? disc.session_lead_outs[known] : 0;
+}
+
+// Gives `track`, before `next` of a later session, its length: up to its
+// session's lead-out, else up to kSessionGapSectors before `next`.
+Refusal EndSession(const DiscTable& disc, DiscTrack& track, const DiscTrack& next) {
+  const std::int32_t known = KnownSessionEnd(disc, track);
+  const std::int32_t end = known > 0 ? known : next.start - kSessionGapSectors;
+  const std::string session = "session " + std::to_string(track.session);
+  if (known > 0 && end > next.start) {
+    return RefuseTrack(next, session + " ends at " + MsfText(end) + ", after " + TrackName(next) + " of session " +
+                                 std::to_string(next.session) + " starts at " + MsfText(next.start));
   }
-  return next.start - kSessionGapSectors;
+  if (known > 0 && end <= track.start) {
+    return RefuseTrack(track, session + " ends at " + MsfText(end) + ", not after " + TrackName(track) + " starts at " +
+                                  MsfText(track.start));
+  }
+  if (end <= track.start) {
+    return RefuseTrack(next, TrackName(next) + " of session " + std::to_string(next.session) + " starts at " +
+                                 MsfText(next.start) + ", too soon after " + TrackName(track) + " at " +
+                                 MsfText(track.start) + " for the 11400 sectors between sessions");
+  }
+  track.length = end - track.start;
+  return {};
 }
 
 }  // namespace
@@ -77,7 +97,8 @@ Refusal ImageFileRefusal(Refusal measured, const std::string& name, std::int64_t
 
 Refusal MeasureImageFile(const FileMeasure& measure, const std::string& name, FileKind kind, std::int64_t& size) {
   std::int64_t measured = 0;
-  Refusal refusal = ImageFileRefusal(measure(name, kind, measured), name, measured);
+  Refusal refusal = measure(name, kind, measured);
+  refusal = ImageFileRefusal(std::move(refusal), name, measured);
   if (!refusal) size = measured;
   return refusal;
 }
@@ -93,21 +114,13 @@ Refusal FinishDiscTable(DiscTable& disc) {
   if (Refusal wrong = CheckOrder(disc)) return wrong;
   for (std::size_t i = 0; i < disc.tracks.size(); ++i) {
     DiscTrack& track = disc.tracks[i];
-    std::int32_t end = disc.lead_out;
-    if (i + 1 < disc.tracks.size()) {
-      const DiscTrack& next = disc.tracks[i + 1];
-      end = next.session > track.session ? SessionEnd(disc, track, next) : next.start;
-      const std::string session_end =
-          "session " + std::to_string(track.session) + " ends at " + MsfText(end) + ", ";
-      if (end > next.start) {
-        return RefuseTrack(next, session_end + "after " + TrackName(next) + " of session " +
-                                     std::to_string(next.session) + " starts at " + MsfText(next.start));
-      }
-      if (end <= track.start) {
-        return RefuseTrack(track, session_end + "not after " + TrackName(track) + " starts at " + MsfText(track.start));
-      }
+    if (i + 1 == disc.tracks.size()) {
+      track.length = disc.lead_out - track.start;
+    } else if (const DiscTrack& next = disc.tracks[i + 1]; next.session > track.session) {
+      if (Refusal wrong = EndSession(disc, track, next)) return wrong;
+    } else {
+      track.length = next.start - track.start;
     }
-    track.length = end - track.start;
   }
   return {};
 }

@@ -71,13 +71,15 @@ class Tokens {
   }
   void Advance() {
     next_ = {};
+    // The end of the file is on the line of the last token.
+    next_.line = line_;
     for (;;) {
       while (at_ < text_.size() && IsBlank(text_[at_])) Step();
       if (text_.substr(at_, 2) != "//") break;
       while (at_ < text_.size() && text_[at_] != '\n') ++at_;
     }
-    next_.line = line_;
     if (at_ >= text_.size()) return;
+    next_.line = line_;
     const char c = text_[at_];
     if (c == '"') {
       ReadString();
@@ -134,7 +136,9 @@ bool LooksLikeTime(const Token& token) {
 // (a data track's) bytes of sectors of that size. In samples either way.
 // `what` names the time in a refusal ("the start of FILE \"a.bin\"").
 Refusal TakeTime(Tokens& tokens, std::int64_t sector_bytes, const std::string& what, std::int64_t& samples) {
-  if (!LooksLikeTime(tokens.Peek())) return Wrong(tokens.Peek(), what + " is missing, or is " + Shown(tokens.Peek()));
+  const Token& next = tokens.Peek();
+  if (next.kind == Token::Kind::kEnd) return Wrong(next, what + " is missing at the end of the file");
+  if (!LooksLikeTime(next)) return Wrong(next, what + " is missing before " + Shown(next));
   const Token token = tokens.Take();
   std::int64_t value = 0;
   if (ParseMsf(token.text, value)) {
@@ -151,11 +155,14 @@ Refusal TakeTime(Tokens& tokens, const TocSheet::Track& track, const std::string
   return TakeTime(tokens, track.audio ? 0 : track.sector_bytes, what, samples);
 }
 
-Refusal TakeString(Tokens& tokens, const std::string& what, std::string& text) {
-  if (tokens.Peek().kind != Token::Kind::kString) return Wrong(tokens.Peek(), what + " in quotes is missing");
+// A string, refused with `needs` where there is none.
+Refusal TakeString(Tokens& tokens, const std::string& needs, std::string& text) {
+  if (tokens.Peek().kind != Token::Kind::kString) return Wrong(tokens.Peek(), needs);
   text = tokens.Take().text;
   return {};
 }
+
+bool IsTrack(const Token& token) { return token.kind == Token::Kind::kWord && EqualIgnoringCase(token.text, "TRACK"); }
 
 // A CD_TEXT block that ends before its closing brace.
 Refusal LeftOpen(const Token& block) { return Wrong(block, "CD_TEXT block left open"); }
@@ -211,6 +218,8 @@ Refusal CdTextBlock(Tokens& tokens, const Token& block, std::string& title, std:
     } else if (tokens.TakeWord("LANGUAGE")) {
       if (Refusal wrong = LanguageBlock(tokens, block, first_language, title, performer)) return wrong;
       first_language = false;
+    } else if (IsTrack(tokens.Peek())) {
+      return LeftOpen(block);
     } else {
       return Wrong(tokens.Peek(), "unexpected " + Shown(tokens.Peek()) + " in CD_TEXT");
     }
@@ -249,7 +258,7 @@ Refusal AudioFileItem(Tokens& tokens, const Token& keyword, TocSheet::Track& tra
   item.kind = TocSheet::Item::Kind::kAudioFile;
   item.line = keyword.line;
   const std::string name = AsciiUpper(keyword.text);
-  if (Refusal wrong = TakeString(tokens, name + " needs its file name; the name", item.name)) return wrong;
+  if (Refusal wrong = TakeString(tokens, name + " needs its file name in quotes", item.name)) return wrong;
   if (Refusal wrong = TakeOffset(tokens, item.offset)) return wrong;
   const std::string what = name + " \"" + item.name + "\"";
   // A bare number is samples even in a data track here.
@@ -266,7 +275,7 @@ Refusal DataFileItem(Tokens& tokens, const Token& keyword, TocSheet::Track& trac
   TocSheet::Item item;
   item.kind = TocSheet::Item::Kind::kDataFile;
   item.line = keyword.line;
-  if (Refusal wrong = TakeString(tokens, "DATAFILE needs its file name; the name", item.name)) return wrong;
+  if (Refusal wrong = TakeString(tokens, "DATAFILE needs its file name in quotes", item.name)) return wrong;
   if (Refusal wrong = TakeOffset(tokens, item.offset)) return wrong;
   if (LooksLikeTime(tokens.Peek())) {
     if (Refusal wrong = TakeTime(tokens, track, "the length of DATAFILE \"" + item.name + "\"", item.length)) {
@@ -313,7 +322,7 @@ Refusal TrackStatement(Tokens& tokens, TocSheet::Track& track) {
     return SilenceItem(tokens, keyword, track);
   }
   if (word == "FIFO") {
-    if (Refusal wrong = TakeString(tokens, "FIFO needs its name; the name", ignored)) return wrong;
+    if (Refusal wrong = TakeString(tokens, "FIFO needs its name in quotes", ignored)) return wrong;
     return SilenceItem(tokens, keyword, track);
   }
   if (word == "START") return StartMark(tokens, keyword, track);
@@ -326,7 +335,7 @@ Refusal TrackStatement(Tokens& tokens, TocSheet::Track& track) {
     return {};
   }
   if (word == "INDEX") return TakeTime(tokens, track, "the time of INDEX", time);
-  if (word == "ISRC") return TakeString(tokens, "ISRC needs its code; the code", ignored);
+  if (word == "ISRC") return TakeString(tokens, "ISRC needs its code in quotes", ignored);
   if (word == "CD_TEXT") return CdTextBlock(tokens, keyword, track.title, track.performer);
   // Flags, NO COPY and NO PRE_EMPHASIS among them.
   const Token flag = word == "NO" ? tokens.Peek() : keyword;
@@ -350,8 +359,6 @@ Refusal TrackHeader(Tokens& tokens, const Token& keyword, TocSheet::Track& track
   return {};
 }
 
-bool IsTrack(const Token& token) { return token.kind == Token::Kind::kWord && EqualIgnoringCase(token.text, "TRACK"); }
-
 Refusal OpenString(const Tokens& tokens) { return RefuseAtLine(kUnknownMedium, tokens.open_string(), "string left open"); }
 
 // The header: CATALOG, the disc type and the disc's CD_TEXT, in any order,
@@ -364,7 +371,7 @@ Refusal Header(Tokens& tokens, TocSheet& sheet) {
     const std::string word = keyword.kind == Token::Kind::kWord ? AsciiUpper(keyword.text) : "";
     Refusal wrong;
     if (word == "CATALOG") {
-      wrong = TakeString(tokens, "CATALOG needs its number; the number", ignored);
+      wrong = TakeString(tokens, "CATALOG needs its number in quotes", ignored);
     } else if (word == "CD_TEXT") {
       wrong = CdTextBlock(tokens, keyword, sheet.title, sheet.performer);
     } else if (word != "CD_DA" && word != "CD_ROM" && word != "CD_ROM_XA" && word != "CD_I") {
@@ -476,8 +483,9 @@ Refusal LayOutTocFile(const TocSheet& sheet, const FileMeasure& measure, DiscTab
       if (track.start_line == 0) {
         return RefuseAtLine(kUnknownMedium, track.line, name + " lays out nothing: its items add up to 00:00:00");
       }
-      return RefuseAtLine(kUnknownMedium, track.start_line, "START at " + SamplesText(start) + " leaves nothing of " +
-                                                                name + ", which lays out " + SamplesText(at - begin));
+      return RefuseAtLine(kUnknownMedium, track.start_line, "nothing of " + name + " follows its start at " +
+                                                                SamplesText(start) + " (it lays out " +
+                                                                SamplesText(at - begin) + ")");
     }
     DiscTrack entry{number, track.audio, static_cast<std::int32_t>((begin + start) / kSamplesPerFrame), 0};
     entry.details.title = track.title;
