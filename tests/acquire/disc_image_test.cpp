@@ -14,6 +14,7 @@
 #include "formats/nrg_check.h"
 #include "host_fixtures.h"
 #include "nrg_fixtures.h"
+#include "formats/text_fixtures.h"
 #include "support/test_program.h"
 
 #if DUBSORT_TEST_AUDIO
@@ -208,6 +209,110 @@ TEST(DiscImage, WhatCannotBeRightIsRefusedWithItsReason) {
   }
 }
 
+// Regression (a planted fault went unnoticed): the files of an image named
+// by a bare name, from the folder it is in, are that folder's.
+TEST(DiscImage, AnImageNamedByABareNameFromItsOwnFolder) {
+  TempFolder folder;
+  WriteSectors(folder / "album.bin", 20 * 75);
+  WriteFile(folder / "album.cue", "FILE \"album.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+  WriteFile(folder / "album.toc", "CD_DA\nTRACK AUDIO\nFILE \"album.bin\" 0\n");
+  WriteFile(folder / "album.ccd", "[CloneCD]\nVersion=3\n[TRACK 1]\nMODE=0\nINDEX 1=0\n");
+  WriteSectors(folder / "album.img", 20 * 75);
+  std::vector<std::string> images = {"album.cue", "album.toc", "album.ccd"};
+  if (HostReadsDiscs()) {
+    WriteFile(folder / "album.nrg", AudioNrg({0}, 20 * 75));
+    images.emplace_back("album.nrg");
+  }
+  const InFolder there(folder.path());
+  for (const std::string& image : images) {
+    SCOPED_TRACE(image);
+    HostRun run(MapDrive('D', image));
+    EXPECT_EQ(run.Read(), 75);
+    EXPECT_EQ(Shown(run), (Lengths{"0:20.00"}));
+  }
+}
+
+// An absolute name that is there is that file, whatever the sheet's folder
+// or the current one hold; one that is not there is looked for beside the
+// sheet, never in the current folder. A drive path from the machine the
+// sheet was made on is found by its last parts, the most of them first.
+TEST(DiscImage, AbsoluteAndDriveNamesOfAnotherMachine) {
+  TempFolder sheet, elsewhere, current;
+  WriteSectors(elsewhere / "x.bin", 20 * 75);
+  WriteSectors(sheet / "x.bin", 30 * 75);
+  WriteSectors(current / "x.bin", 40 * 75);
+  fs::create_directory(sheet / "Album");
+  WriteSectors(sheet / "Album/DISC.BIN", 50 * 75);
+  WriteSectors(sheet / "disc.bin", 60 * 75);
+  const InFolder there(current.path());
+  struct Case {
+    const char* what;
+    std::string name;
+    Lengths lengths;
+  };
+  const Case cases[] = {
+      {"an absolute name that is there", elsewhere / "x.bin", {"0:20.00"}},
+      {"an absolute name that is not there", elsewhere / "gone/x.bin", {"0:30.00"}},
+      {"a drive path", "C:\\Rips\\Album\\disc.bin", {"0:50.00"}},
+      {"a drive path whose folder is not beside the sheet", "C:\\Rips\\Other\\disc.bin", {"1:00.00"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(sheet / "a.cue", "FILE \"" + c.name + "\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+    HostRun run(MapDrive('D', sheet / "a.cue"));
+    EXPECT_EQ(run.Read(), 75);
+    EXPECT_EQ(Shown(run), c.lengths);
+  }
+}
+
+// Regression: a sheet in UTF-16 was refused; one in Windows-1252 named its
+// files in bytes that are no UTF-8, and showed its titles as "Caf?".
+TEST(DiscImage, SheetsInTheEncodingsOfWindows) {
+  TempFolder folder;
+  WriteSectors(folder / "Caf\xC3\xA9.bin", 20 * 75);  // as this machine names it
+  WriteSectors(folder / "\xC9t\xE9.bin", 30 * 75);      // as Windows wrote it
+  WriteFile(folder / "utf16.cue", testing::Utf16(u"FILE \"Caf\u00e9.bin\" BINARY\r\n  TRACK 01 AUDIO\r\n"
+                                                 u"    TITLE \"Caf\u00e9 \u266b\"\r\n    INDEX 01 00:00:00\r\n",
+                                                 false));
+  WriteFile(folder / "windows.cue", "FILE \"Caf\xE9.bin\" BINARY\n  TRACK 01 AUDIO\n    TITLE \"Caf\xE9\"\n"
+                                    "    INDEX 01 00:00:00\nFILE \"\xC9t\xE9.bin\" BINARY\n  TRACK 02 AUDIO\n"
+                                    "    INDEX 01 00:00:00\n");
+  HostRun utf16(MapDrive('D', folder / "utf16.cue"));
+  EXPECT_EQ(utf16.Read(), 75);
+  EXPECT_EQ(Shown(utf16), (Lengths{"0:20.00"}));
+  EXPECT_EQ(utf16.program.track_details[1].title, "Caf\xC3\xA9 \xE2\x99\xAB");
+  HostRun windows(MapDrive('D', folder / "windows.cue"));
+  EXPECT_EQ(windows.Read(), 75);
+  EXPECT_EQ(Shown(windows), (Lengths{"0:20.00", "0:30.00"}));
+  EXPECT_EQ(windows.program.track_details[1].title, "Caf\xC3\xA9");
+}
+
+// Regression (a planted fault went unnoticed): every source's track of more
+// minutes than the track table holds is refused, never shown wrapped.
+TEST(DiscImage, ATrackOfMoreThan32767MinutesIsRefused) {
+  TempFolder folder;
+  WriteSectors(folder / "a.bin", 1);
+  // 32767 minutes and a frame fit; a minute more does not.
+  const std::string kCue = "FILE \"a.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                           "    POSTGAP 9999:00:00\n    POSTGAP 9999:00:00\n    POSTGAP 9999:00:00\n";
+  WriteFile(folder / "fits.cue", kCue + "    POSTGAP 2770:00:00\n");
+  WriteFile(folder / "long.cue", kCue + "    POSTGAP 2771:00:00\n");
+  WriteFile(folder / "long.toc", "CD_DA\nTRACK AUDIO\nSILENCE 9999:00:00\nSILENCE 9999:00:00\nSILENCE 9999:00:00\n"
+                                 "SILENCE 2771:00:00\n");
+  WriteFile(folder / "long.ccd", "[CloneCD]\nVersion=3\n[TRACK 1]\nMODE=0\nINDEX 1=0\n");
+  WriteSectors(folder / "long.img", std::int64_t{32768} * 60 * 75);  // sparse: 346 GB of nothing
+  HostRun fits(MapDrive('D', folder / "fits.cue"));
+  EXPECT_EQ(fits.Read(), 75);
+  EXPECT_EQ(Shown(fits), (Lengths{"32767:00.01"}));
+  for (const char* image : {"long.cue", "long.toc", "long.ccd"}) {
+    SCOPED_TRACE(image);
+    HostRun run(MapDrive('D', folder / image));
+    EXPECT_EQ(run.Read(), 72);
+    EXPECT_EQ(run.state().TrackCount, 0);
+    EXPECT_EQ(run.program.refusal, "track 1 is longer than 32767 minutes");
+  }
+}
+
 TEST(DiscImage, AFolderWithOneCueSheetIsReadThroughIt) {
   TempFolder folder;
   WriteFile(folder / "album.cue",
@@ -246,22 +351,28 @@ std::string CheckNrg(const std::string& image) {
   return std::to_string(refusal.code) + ": " + refusal.text;
 }
 
-// Well-formed images of each list the library reads, and the track modes it
-// knows in each.
-std::vector<std::pair<std::string, std::string>> WellFormedNrgImages() {
+// Well-formed images of each list the library reads, the track modes it
+// knows in each, and the audio tracks it finds in them.
+struct WellFormedNrg {
+  const char* what;
+  std::string image;
+  int audio_tracks;
+};
+
+std::vector<WellFormedNrg> WellFormedNrgImages() {
   return {
-      {"CUEX (version 2)", AudioNrg({0, 750}, 1500)},
-      {"ETNF of audio (version 1)", EtnfNrg({750, 600})},
-      {"ETNF of mode 3", EtnfNrg({75, 75}, 3)},
-      {"ETNF of mode 6", EtnfNrg({75}, 6)},
-      {"ETNF of mode 0x20", EtnfNrg({75}, 0x20)},
-      {"ETNF of mode 0", EtnfNrg({75}, 0)},
-      {"CUES (version 1)", CuesNrg({{0, 100}, {300, 50}})},
+      {"CUEX (version 2)", AudioNrg({0, 750}, 1500), 2},
+      {"ETNF of audio (version 1)", EtnfNrg({750, 600}), 2},
+      {"ETNF of mode 3", EtnfNrg({75, 75}, 3), 0},
+      {"ETNF of mode 6", EtnfNrg({75}, 6), 0},
+      {"ETNF of mode 0x20", EtnfNrg({75}, 0x20), 0},
+      {"ETNF of mode 0", EtnfNrg({75}, 0), 0},
+      {"CUES (version 1)", CuesNrg({{0, 100}, {300, 50}}), 0},
   };
 }
 
 TEST(NrgCheck, PassesWellFormedImages) {
-  for (const auto& [what, image] : WellFormedNrgImages()) EXPECT_EQ(CheckNrg(image), "0: ") << what;
+  for (const WellFormedNrg& c : WellFormedNrgImages()) EXPECT_EQ(CheckNrg(c.image), "0: ") << c.what;
 }
 
 // Regression: two of five corrupt images made by hand crashed the reader
@@ -352,6 +463,18 @@ TEST_F(NrgImage, AWellFormedImageIsReadThroughLibcdio) {
   EXPECT_EQ(Shown(run), (Lengths{"0:10.00", "0:15.00"}));
 }
 
+// Every image the check lets through, the library reads: audio tracks as
+// tracks, data tracks as none.
+TEST_F(NrgImage, EveryListTheCheckPassesIsRead) {
+  for (const WellFormedNrg& c : WellFormedNrgImages()) {
+    SCOPED_TRACE(c.what);
+    WriteFile(folder / "disc.nrg", c.image);
+    HostRun run(MapDrive('D', folder / "disc.nrg"));
+    EXPECT_EQ(run.Read(), 75);
+    EXPECT_EQ(run.state().TrackCount, c.audio_tracks);
+  }
+}
+
 TEST_F(NrgImage, CorruptImagesAreAnUnknownMediumNeverACrash) {
   for (const CorruptNrg& c : CorruptNrgImages()) {
     SCOPED_TRACE(c.what);
@@ -403,6 +526,42 @@ TEST(DiscImage, ASheetNamingTheWavItsFlacWasMadeFrom) {
     HostRun run(MapDrive('D', place));
     EXPECT_EQ(run.Read(), 75);
     EXPECT_EQ(Shown(run), (Lengths{"0:04.00", "0:05.00"}));
+  }
+}
+
+// Regression: "album.wav" found "album-live.flac" and "album.live.flac",
+// files of another name.
+TEST(DiscImage, AConvertedFileHasTheSameNameButForItsExtension) {
+  TempFolder folder;
+  for (const char* name : {"album-live.flac", "albums.flac", "album.live.flac", "xalbum.flac"}) {
+    ASSERT_TRUE(WriteSound(folder / name, kFlac, 44100, 44100));
+  }
+  WriteFile(folder / "album.flac.txt", "notes");
+  WriteFile(folder / "album.cue", "FILE \"album.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+  HostRun near_misses(MapDrive('D', folder / "album.cue"));
+  EXPECT_EQ(near_misses.Read(), 72);
+  EXPECT_EQ(near_misses.program.refusal, folder / "album.cue" + ":1: album.wav: not found beside the sheet");
+  ASSERT_TRUE(WriteSound(folder / "ALBUM.Flac", kFlac, 44100, 44100 * 3));
+  HostRun converted(MapDrive('D', folder / "album.cue"));
+  EXPECT_EQ(converted.Read(), 75);
+  EXPECT_EQ(Shown(converted), (Lengths{"0:03.00"}));
+}
+
+// A CD-Extra rip: the data track's INDEX 01 lies past the end of the WAV of
+// the audio session, or its file was never ripped. The audio is the disc.
+TEST(DiscImage, ACdExtraRipOfItsAudioAlone) {
+  TempFolder folder;
+  ASSERT_TRUE(WriteSound(folder / "album.wav", kWav, 44100, 44100 * 12, "", "", true));
+  const std::string kAudio =
+      "FILE \"album.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 00:05:00\n";
+  WriteFile(folder / "past_end.cue", kAudio + "  TRACK 03 MODE1/2352\n    INDEX 01 02:44:00\n");
+  WriteFile(folder / "not_ripped.cue", kAudio + "FILE \"data.bin\" BINARY\n  TRACK 03 MODE1/2352\n    INDEX 01 00:00:00\n");
+  for (const char* sheet : {"past_end.cue", "not_ripped.cue"}) {
+    SCOPED_TRACE(sheet);
+    HostRun run(MapDrive('D', folder / sheet));
+    EXPECT_EQ(run.Read(), 75);
+    EXPECT_EQ(Shown(run), (Lengths{"0:05.00", "0:07.00"}));
+    EXPECT_EQ(run.program.refusal, "");
   }
 }
 
@@ -488,6 +647,15 @@ TEST(DiscImage, AFlacFileWithAnEmbeddedCueSheet) {
   EXPECT_EQ(run.Read(), 75);
   EXPECT_EQ(Shown(run), (Lengths{"0:07.00", "0:05.40", "0:07.60"}));
   EXPECT_EQ(run.program.track_details[3].title, "Outro");
+}
+
+TEST(DiscImage, AFlacFileNamedByABareNameFromItsFolder) {
+  TempFolder folder;
+  ASSERT_TRUE(WriteFlacWithCueSheet(folder / "album.flac", 20, {0, 7 * 75}));
+  const InFolder there(folder.path());
+  HostRun run(MapDrive('D', "album.flac"));
+  EXPECT_EQ(run.Read(), 75);
+  EXPECT_EQ(Shown(run), (Lengths{"0:07.00", "0:13.00"}));
 }
 
 TEST(DiscImage, AFlacFileWithoutACueSheetIsNoDisc) {
