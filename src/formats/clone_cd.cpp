@@ -72,10 +72,11 @@ std::optional<std::int64_t> Key(const Section& section, const char* key) {
 // is missing or no number.
 Refusal NeedKey(const Section& section, const char* key, const char* shown, std::int64_t& value) {
   const auto found = section.keys.find(key);
-  if (found == section.keys.end()) return Wrong(section.line, "[" + section.name + "] has no " + shown);
+  if (found == section.keys.end()) return Wrong(section.line, "[" + Excerpt(section.name) + "] has no " + shown);
   const std::optional<std::int64_t> number = Number(found->second.text);
   if (!number) {
-    return Wrong(found->second.line, "[" + section.name + "] " + shown + "=" + found->second.text + " is no number");
+    return Wrong(found->second.line,
+                 "[" + Excerpt(section.name) + "] " + shown + "=" + Excerpt(found->second.text) + " is no number");
   }
   value = *number;
   return {};
@@ -98,15 +99,15 @@ Refusal ReadSections(std::string_view text, std::map<std::string, Section>& sect
     const std::string_view content = line.text;
     if (content.front() == ';') continue;
     if (content.front() == '[') {
-      if (content.back() != ']') return Wrong(line.number, std::string(content) + ": a section's name ends with ]");
+      if (content.back() != ']') return Wrong(line.number, Excerpt(content) + ": a section's name ends with ]");
       const std::string name(Trim(content.substr(1, content.size() - 2)));
       current = name.empty() ? nullptr : &sections[AsciiUpper(name)];
       if (current && current->line == 0) *current = {name, line.number, {}};
       continue;
     }
     const std::size_t equals = content.find('=');
-    if (equals == std::string_view::npos) return Wrong(line.number, std::string(content) + ": no key=value");
-    if (!current) return Wrong(line.number, std::string(content) + " lies outside any [section]");
+    if (equals == std::string_view::npos) return Wrong(line.number, Excerpt(content) + ": no key=value");
+    if (!current) return Wrong(line.number, Excerpt(content) + " lies outside any [section]");
     current->keys[AsciiUpper(std::string(Trim(content.substr(0, equals))))] = {
         std::string(Trim(content.substr(equals + 1))), line.number};
   }
@@ -124,7 +125,7 @@ struct Entries {
 Refusal ReadEntries(const std::map<std::string, Section>& sections, Entries& entries) {
   for (const auto& [name, section] : sections) {
     if (!name.starts_with("ENTRY ")) continue;
-    const std::string shown = "[" + section.name + "]";
+    const std::string shown = "[" + Excerpt(section.name) + "]";
     std::int64_t point = 0;
     if (Refusal wrong = NeedKey(section, "POINT", "Point", point)) return wrong;
     // A Session that is no number is the first, as CloneCD reads it.
@@ -148,7 +149,7 @@ Refusal ReadEntries(const std::map<std::string, Section>& sections, Entries& ent
 Refusal ReadTracks(const std::map<std::string, Section>& sections, const Entries& entries, DiscTable& table) {
   for (const auto& [name, section] : sections) {
     if (!name.starts_with("TRACK ")) continue;
-    const std::string shown = "[" + section.name + "]";
+    const std::string shown = "[" + Excerpt(section.name) + "]";
     const auto number = Number(name.substr(6));
     if (!number || *number < 1 || *number > 99) return Wrong(section.line, shown + ": track numbers are 1 to 99");
     std::int64_t mode = 0, start = 0;

@@ -51,12 +51,12 @@ std::string IndexName(const CueSheet::Index& index) {
 // FILE "name" TYPE, or FILE name TYPE where an unquoted name may hold blanks.
 Refusal FileLine(const SheetLine& line, const Words& words, CueSheet& sheet) {
   if (words.size() < 2) return Wrong(line.number, "FILE names no file");
-  if (words.size() == 2) return Wrong(line.number, "FILE \"" + words[1].text + "\" has no type, such as BINARY or WAVE");
+  if (words.size() == 2) return Wrong(line.number, "FILE \"" + Excerpt(words[1].text) + "\" has no type, such as BINARY or WAVE");
   CueSheet::File file;
   file.kind = KindOfFileType(words.back().text);
   file.line = line.number;
   if (words[1].quoted) {
-    if (words.size() != 3) return Wrong(line.number, "FILE \"" + words[1].text + "\" is followed by more than its type");
+    if (words.size() != 3) return Wrong(line.number, "FILE \"" + Excerpt(words[1].text) + "\" is followed by more than its type");
     file.name = words[1].text;
   } else {
     // Everything between the keyword and the type, blanks included.
@@ -74,7 +74,7 @@ Refusal TrackLine(const SheetLine& line, const Words& words, int session, CueShe
   if (words.size() != 3) return Wrong(line.number, "TRACK needs a number and a mode, as in TRACK 01 AUDIO");
   std::int64_t number = 0;
   if (!ParseCount(words[1].text, number) || number < 1 || number > 99) {
-    return Wrong(line.number, "TRACK " + words[1].text + ": track numbers are 1 to 99");
+    return Wrong(line.number, "TRACK " + Excerpt(words[1].text) + ": track numbers are 1 to 99");
   }
   CueSheet::Track track;
   track.number = static_cast<int>(number);
@@ -85,7 +85,7 @@ Refusal TrackLine(const SheetLine& line, const Words& words, int session, CueShe
                                   ": track numbers must increase");
   }
   track.sector_bytes = SectorBytes(words[2].text);
-  if (track.sector_bytes == 0) return Wrong(line.number, "unknown track mode " + words[2].text);
+  if (track.sector_bytes == 0) return Wrong(line.number, "unknown track mode " + Excerpt(words[2].text));
   track.audio = EqualIgnoringCase(words[2].text, "AUDIO");
   track.session = session;
   sheet.tracks.push_back(std::move(track));
@@ -96,10 +96,10 @@ Refusal IndexLine(const SheetLine& line, const Words& words, CueSheet& sheet) {
   if (words.size() != 3) return Wrong(line.number, "INDEX needs a number and a time, as in INDEX 01 00:00:00");
   std::int64_t number = 0, position = 0;
   if (!ParseCount(words[1].text, number) || number > 99) {
-    return Wrong(line.number, "INDEX " + words[1].text + ": index numbers are 0 to 99");
+    return Wrong(line.number, "INDEX " + Excerpt(words[1].text) + ": index numbers are 0 to 99");
   }
   const std::string name = "INDEX " + TwoDigits(number);
-  if (!ParseMsf(words[2].text, position)) return Wrong(line.number, name + " at " + words[2].text + ": " + std::string(kTimeRule));
+  if (!ParseMsf(words[2].text, position)) return Wrong(line.number, name + " at " + Excerpt(words[2].text) + ": " + std::string(kTimeRule));
   if (sheet.tracks.empty()) return Wrong(line.number, name + " before any TRACK");
   CueSheet::Index index{sheet.tracks.size() - 1, static_cast<int>(number), sheet.files.size() - 1, position, line.number};
   if (!sheet.indexes.empty()) {
@@ -110,7 +110,7 @@ Refusal IndexLine(const SheetLine& line, const Words& words, CueSheet& sheet) {
     }
     if (before.file == index.file && before.position > index.position) {
       return Wrong(line.number, IndexName(index) + " lies before " + IndexName(before) + " above it in " +
-                                    sheet.files.back().name);
+                                    Excerpt(sheet.files.back().name));
     }
   }
   sheet.indexes.push_back(index);
@@ -122,7 +122,7 @@ Refusal GapLine(const SheetLine& line, const Words& words, CueSheet& sheet, std:
   const std::string name = AsciiUpper(words[0].text);
   if (words.size() != 2) return Wrong(line.number, name + " needs one time, as in " + name + " 00:02:00");
   std::int64_t frames = 0;
-  if (!ParseMsf(words[1].text, frames)) return Wrong(line.number, name + " " + words[1].text + ": " + std::string(kTimeRule));
+  if (!ParseMsf(words[1].text, frames)) return Wrong(line.number, name + " " + Excerpt(words[1].text) + ": " + std::string(kTimeRule));
   if (sheet.tracks.empty()) return Wrong(line.number, name + " before any TRACK");
   sheet.tracks.back().*gap += frames;
   return {};
@@ -144,7 +144,7 @@ Refusal RemarkLine(const SheetLine& line, const Words& words, int& session) {
   if (words.size() < 3 || !Is(words[1], "SESSION")) return {};
   std::int64_t number = 0;
   if (!ParseCount(words[2].text, number) || number < 1 || number > 99) {
-    return Wrong(line.number, "REM SESSION " + words[2].text + ": sessions are 1 to 99");
+    return Wrong(line.number, "REM SESSION " + Excerpt(words[2].text) + ": sessions are 1 to 99");
   }
   if (number < session) {
     return Wrong(line.number, "REM SESSION " + TwoDigits(number) + " after REM SESSION " + TwoDigits(session) +
@@ -262,7 +262,7 @@ class Layout {
           return {};
         }
         const bool at_end = i < laid.fitting && index.position == laid.sectors;
-        return Wrong(index.line, IndexName(index) + " lies " + (at_end ? "at" : "past") + " the end of " + file.name +
+        return Wrong(index.line, IndexName(index) + " lies " + (at_end ? "at" : "past") + " the end of " + Excerpt(file.name) +
                                      " (" + MsfText(laid.sectors) + ")");
       }
       PlaceIndex(index);

@@ -88,9 +88,9 @@ Refusal EndSession(const DiscTable& disc, DiscTrack& track, const DiscTrack& nex
 }  // namespace
 
 Refusal ImageFileRefusal(Refusal measured, const std::string& name, std::int64_t size) {
-  if (!measured && size < 0) return Refuse(kUnknownMedium, name + ": its length cannot be known");
+  if (!measured && size < 0) return Refuse(kUnknownMedium, Excerpt(name) + ": its length cannot be known");
   if (!measured) return measured;
-  if (measured.text.empty()) measured.text = name + ": cannot be read";
+  if (measured.text.empty()) measured.text = Excerpt(name) + ": cannot be read";
   if (measured.code == kFileAccess) measured.code = kUnknownMedium;
   return measured;
 }

@@ -75,6 +75,13 @@ bool ParseMsf(std::string_view text, std::int64_t& frames) {
 
 bool ParseCount(std::string_view text, std::int64_t& value) { return Digits(text, 15, value); }
 
+std::string Excerpt(std::string_view text) {
+  if (text.size() <= kMostShownBytes) return std::string(text);
+  std::size_t cut = kMostShownBytes;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(text.substr(0, cut)) + "...";
+}
+
 std::string TwoDigits(std::int64_t number) { return (number >= 0 && number < 10 ? "0" : "") + std::to_string(number); }
 
 std::string MsfText(std::int64_t frames) {

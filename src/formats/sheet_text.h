@@ -40,6 +40,12 @@ bool ParseCount(std::string_view text, std::int64_t& value);
 // minutes).
 std::string MsfText(std::int64_t frames);
 
+// Text from a sheet or list as a refusal names it: at most kMostShownBytes
+// of it, cut after a whole UTF-8 character, "..." after a cut, so that a
+// line of a megabyte gives a reason of one screen line's worth.
+inline constexpr std::size_t kMostShownBytes = 200;
+std::string Excerpt(std::string_view text);
+
 // A number as a sheet writes track and index numbers: at least two digits.
 std::string TwoDigits(std::int64_t number);
 

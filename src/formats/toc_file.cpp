@@ -32,9 +32,9 @@ Refusal Wrong(const Token& at, const std::string& what) { return RefuseAtLine(kU
 // string in its quotes, the end as the end.
 std::string Shown(const Token& token) {
   switch (token.kind) {
-    case Token::Kind::kString: return "\"" + token.text + "\"";
+    case Token::Kind::kString: return "\"" + Excerpt(token.text) + "\"";
     case Token::Kind::kEnd: return "the end of the file";
-    default: return token.text;
+    default: return Excerpt(token.text);
   }
 }
 
@@ -260,7 +260,7 @@ Refusal AudioFileItem(Tokens& tokens, const Token& keyword, TocSheet::Track& tra
   const std::string name = AsciiUpper(keyword.text);
   if (Refusal wrong = TakeString(tokens, name + " needs its file name in quotes", item.name)) return wrong;
   if (Refusal wrong = TakeOffset(tokens, item.offset)) return wrong;
-  const std::string what = name + " \"" + item.name + "\"";
+  const std::string what = name + " \"" + Excerpt(item.name) + "\"";
   // A bare number is samples even in a data track here.
   if (Refusal wrong = TakeTime(tokens, 0, "the start of " + what, item.start)) return wrong;
   if (LooksLikeTime(tokens.Peek())) {
@@ -278,7 +278,7 @@ Refusal DataFileItem(Tokens& tokens, const Token& keyword, TocSheet::Track& trac
   if (Refusal wrong = TakeString(tokens, "DATAFILE needs its file name in quotes", item.name)) return wrong;
   if (Refusal wrong = TakeOffset(tokens, item.offset)) return wrong;
   if (LooksLikeTime(tokens.Peek())) {
-    if (Refusal wrong = TakeTime(tokens, track, "the length of DATAFILE \"" + item.name + "\"", item.length)) {
+    if (Refusal wrong = TakeTime(tokens, track, "the length of DATAFILE \"" + Excerpt(item.name) + "\"", item.length)) {
       return wrong;
     }
   }
@@ -344,7 +344,7 @@ Refusal TrackStatement(Tokens& tokens, TocSheet::Track& track) {
     if (word == "NO") tokens.Take();
     return {};
   }
-  return Wrong(keyword, word == "NO" ? "NO " + Shown(flag) + ": unknown flag" : "unknown statement " + keyword.text);
+  return Wrong(keyword, word == "NO" ? "NO " + Shown(flag) + ": unknown flag" : "unknown statement " + Shown(keyword));
 }
 
 Refusal TrackHeader(Tokens& tokens, const Token& keyword, TocSheet::Track& track) {
@@ -353,7 +353,7 @@ Refusal TrackHeader(Tokens& tokens, const Token& keyword, TocSheet::Track& track
   track.sector_bytes = ModeBytes(mode.text);
   track.audio = EqualIgnoringCase(mode.text, "AUDIO");
   track.line = keyword.line;
-  if (track.sector_bytes == 0) return Wrong(mode, "unknown track mode " + mode.text);
+  if (track.sector_bytes == 0) return Wrong(mode, "unknown track mode " + Shown(mode));
   // An optional sub-channel mode: RW or RW_RAW.
   if (!tokens.TakeWord("RW")) tokens.TakeWord("RW_RAW");
   return {};
@@ -414,7 +414,7 @@ Refusal ItemLength(const TocSheet::Track& track, const TocSheet::Item& item, con
     file_samples = size * kSamplesPerFrame;
   } else {
     if (item.offset > size) {
-      return wrong("#" + std::to_string(item.offset) + " lies past the end of " + item.name + " (" +
+      return wrong("#" + std::to_string(item.offset) + " lies past the end of " + Excerpt(item.name) + " (" +
                    std::to_string(size) + " bytes)");
     }
     const std::int64_t bytes = size - item.offset;
@@ -422,7 +422,7 @@ Refusal ItemLength(const TocSheet::Track& track, const TocSheet::Item& item, con
                        ? bytes / kBytesPerSample
                        : (bytes + track.sector_bytes - 1) / track.sector_bytes * kSamplesPerFrame;
   }
-  const std::string file_end = " the end of " + item.name + " (" + SamplesText(file_samples) + ")";
+  const std::string file_end = " the end of " + Excerpt(item.name) + " (" + SamplesText(file_samples) + ")";
   if (item.start > file_samples) return wrong("the start " + SamplesText(item.start) + " lies past" + file_end);
   length = item.length >= 0 ? item.length : file_samples - item.start;
   if (length > file_samples - item.start) {

@@ -13,6 +13,7 @@
 #include "acquire/audio/audio_file.h"
 #include "acquire/places/host_errors.h"
 #include "console/ascii.h"
+#include "formats/sheet_text.h"
 #include "formats/text_encoding.h"
 
 namespace dubsort {
@@ -139,7 +140,7 @@ Refusal FindBesideImage(const std::string& folder, const std::string& name, File
       FindConverted(folder, parts.back(), path)) {
     return {};
   }
-  return Refuse(kFileAccess, name + ": not found beside the sheet");
+  return Refuse(kFileAccess, Excerpt(name) + ": not found beside the sheet");
 }
 
 FileMeasure MeasureBesideImage(const std::string& folder) {
@@ -149,14 +150,14 @@ FileMeasure MeasureBesideImage(const std::string& folder) {
     if (kind == FileKind::kAudio) {
       AudioFile file;
       if (const int code = ReadAudioFile(path, file)) {
-        return Refuse(code, name + (code == kUnknownMedium ? ": no decoder reads it" : ": cannot be read"));
+        return Refuse(code, Excerpt(name) + (code == kUnknownMedium ? ": no decoder reads it" : ": cannot be read"));
       }
       size = AudioFrames(file.samples, file.rate);
       return Refusal{};
     }
     struct stat info {};
-    if (stat(path.c_str(), &info) != 0) return Refuse(CodeForHostError(errno), name + ": cannot be read");
-    if (!S_ISREG(info.st_mode)) return Refuse(kFileAccess, name + ": not a regular file");
+    if (stat(path.c_str(), &info) != 0) return Refuse(CodeForHostError(errno), Excerpt(name) + ": cannot be read");
+    if (!S_ISREG(info.st_mode)) return Refuse(kFileAccess, Excerpt(name) + ": not a regular file");
     size = static_cast<std::int64_t>(info.st_size);
     return Refusal{};
   };

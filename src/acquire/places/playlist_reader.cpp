@@ -10,6 +10,7 @@
 #include "acquire/places/host_errors.h"
 #include "acquire/places/image_files.h"
 #include "console/ascii.h"
+#include "formats/sheet_text.h"
 #include "formats/text_encoding.h"
 
 namespace dubsort {
@@ -117,11 +118,13 @@ class PlaylistReader : public PlaceReader {
       track.refusal = Said(entry, read.text);
       return read.code;
     }
-    // The file's own tags know best; then the playlist; then the file's name.
-    track.details.title = !file.title.empty()  ? file.title
-                          : !entry.title.empty() ? entry.title
-                          : path                 ? TitleFromPath(*path)
-                                                 : TitleFromPath(entry.url ? entry.path : entry.file);
+    // The file's own tags know best; then the playlist; then the file's
+    // name, as found where that is UTF-8 (not the Windows-1252 spelling of
+    // a name the playlist gives).
+    track.details.title = !file.title.empty()            ? file.title
+                          : !entry.title.empty()           ? entry.title
+                          : path && IsUtf8(*path)          ? TitleFromPath(*path)
+                                                           : TitleFromPath(entry.url ? entry.path : entry.file);
     track.details.artist = !file.artist.empty() ? file.artist : entry.artist;
     track.details.path = entry.path;
     return 0;
@@ -138,7 +141,7 @@ class PlaylistReader : public PlaceReader {
 
   // "mix.m3u:5: 07 x.flac: no such file".
   std::string Said(const PlaylistEntry& entry, const std::string& what) const {
-    return Within(name_, RefuseAtLine(kFileAccess, entry.line, entry.path + ": " + what)).text;
+    return Within(name_, RefuseAtLine(kFileAccess, entry.line, Excerpt(entry.path) + ": " + what)).text;
   }
 
   std::string name_;    // the playlist's, as the drive names it
