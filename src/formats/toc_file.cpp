@@ -145,7 +145,7 @@ Refusal TakeTime(Tokens& tokens, std::int64_t sector_bytes, const std::string& w
     samples = value * kSamplesPerFrame;
     return {};
   }
-  if (!ParseCount(token.text, value)) return Wrong(token, what + " " + token.text + ": " + std::string(kTimeRule));
+  if (!ParseCount(token.text, value)) return Wrong(token, what + " " + Shown(token) + ": " + std::string(kTimeRule));
   samples = sector_bytes == 0 ? value : (value + sector_bytes - 1) / sector_bytes * kSamplesPerFrame;
   return {};
 }
