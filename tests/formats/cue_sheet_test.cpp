@@ -255,6 +255,10 @@ TEST(CueSheet, RefusesASheetThatCannotBeRight) {
        "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:10:00\n  TRACK 02 AUDIO\n    INDEX 00 00:05:00\n"
        "    INDEX 01 00:12:00\n",
        "5: INDEX 00 at 00:05:00 lies before INDEX 01 at 00:10:00 above it in disc.bin"},
+      {"an INDEX 01 before the INDEX 02 of the track before",
+       "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n    INDEX 02 00:10:00\n  TRACK 02 AUDIO\n"
+       "    INDEX 01 00:05:00\n",
+       "6: INDEX 01 at 00:05:00 lies before INDEX 02 at 00:10:00 above it in disc.bin"},
       {"seconds of 60", "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:60:00\n",
        "3: INDEX 01 at 00:60:00" + kTimeRule},
       {"frames of 75", "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:75\n",
