@@ -50,34 +50,32 @@ TEST(CloneCd, WithoutALeadOutEntryTheImageEndsTheDisc) {
   EXPECT_EQ(Lengths(disc), (std::vector<std::int64_t>{1000, 600}));
 }
 
-// A CD-Extra image: the data track of session 2 starts 11,400 sectors
-// after session 1's lead-out, where the last audio track ends.
+// A CD-Extra image: the data track of session 2 starts at sector 41,400;
+// the last audio track of session 1 ends at that session's lead-out.
 TEST(CloneCd, ATwoSessionImageEndsTheAudioAtTheFirstSessionsLeadOut) {
-  const std::string ccd = kHeader + Entry(0, 1, 0xa2, 0, 30000) + Entry(1, 1, 1, 0, 0) + Entry(2, 1, 2, 0, 15000) +
-                          Entry(3, 2, 0xa2, 4, 50000) + Entry(4, 2, 3, 4, 41400) + Track(1, 0, 0) +
-                          Track(2, 0, 15000) + Track(3, 2, 41400);
-  DiscTable disc;
-  ASSERT_EQ(Shown(ReadCloneCd(ccd, (50000 - 11400) * kRawSectorBytes, disc)), "0: ");
-  EXPECT_EQ(Lengths(disc), (std::vector<std::int64_t>{15000, 15000, 8600}));
-  EXPECT_EQ(disc.tracks[2].session, 2);
-  EXPECT_FALSE(disc.tracks[2].audio);
-  // Without session 1's lead-out the gap rule gives the same.
-  const std::string without = kHeader + Entry(1, 1, 1, 0, 0) + Entry(2, 1, 2, 0, 15000) + Entry(3, 2, 0xa2, 4, 50000) +
-                              Entry(4, 2, 3, 4, 41400) + Track(1, 0, 0) + Track(2, 0, 15000) + Track(3, 2, 41400);
-  ASSERT_EQ(Shown(ReadCloneCd(without, 50000 * kRawSectorBytes, disc)), "0: ");
-  EXPECT_EQ(Lengths(disc), (std::vector<std::int64_t>{15000, 15000, 8600}));
-}
-
-// Regression (a planted fault went unnoticed): where session 1's lead-out
-// entry is not 11,400 sectors before session 2's start, the entry is where
-// the last audio track ends.
-TEST(CloneCd, TheFirstSessionsLeadOutEntryEndsItsLastTrack) {
-  const std::string ccd = kHeader + Entry(0, 1, 0xa2, 0, 30700) + Entry(1, 1, 1, 0, 0) + Entry(2, 1, 2, 0, 15000) +
-                          Entry(3, 2, 0xa2, 4, 50000) + Entry(4, 2, 3, 4, 41400) + Track(1, 0, 0) +
-                          Track(2, 0, 15000) + Track(3, 2, 41400);
-  DiscTable disc;
-  ASSERT_EQ(Shown(ReadCloneCd(ccd, (50000 - 11400) * kRawSectorBytes, disc)), "0: ");
-  EXPECT_EQ(Lengths(disc), (std::vector<std::int64_t>{15000, 15700, 8600}));
+  struct Case {
+    const char* what;
+    std::string first_lead_out;  // session 1's lead-out entry, if any
+    std::int64_t image_sectors;
+    std::vector<std::int64_t> lengths;
+  };
+  const Case cases[] = {
+      {"an entry 11,400 sectors before session 2", Entry(0, 1, 0xa2, 0, 30000), 50000 - 11400, {15000, 15000, 8600}},
+      // Regression (a planted fault went unnoticed): the entry, not the gap.
+      {"an entry elsewhere", Entry(0, 1, 0xa2, 0, 30700), 50000 - 11400, {15000, 15700, 8600}},
+      {"no entry: 11,400 sectors before session 2", "", 50000, {15000, 15000, 8600}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string ccd = kHeader + c.first_lead_out + Entry(1, 1, 1, 0, 0) + Entry(2, 1, 2, 0, 15000) +
+                            Entry(3, 2, 0xa2, 4, 50000) + Entry(4, 2, 3, 4, 41400) + Track(1, 0, 0) +
+                            Track(2, 0, 15000) + Track(3, 2, 41400);
+    DiscTable disc;
+    ASSERT_EQ(Shown(ReadCloneCd(ccd, c.image_sectors * kRawSectorBytes, disc)), "0: ");
+    EXPECT_EQ(Lengths(disc), c.lengths);
+    EXPECT_EQ(disc.tracks[2].session, 2);
+    EXPECT_FALSE(disc.tracks[2].audio);
+  }
 }
 
 TEST(CloneCd, EntriesOfEverySessionFrom1To99) {
