@@ -121,10 +121,10 @@ class PlaylistReader : public PlaceReader {
     // The file's own tags know best; then the playlist; then the file's
     // name, as found where that is UTF-8 (not the Windows-1252 spelling of
     // a name the playlist gives).
-    track.details.title = !file.title.empty()            ? file.title
-                          : !entry.title.empty()           ? entry.title
-                          : path && IsUtf8(*path)          ? TitleFromPath(*path)
-                                                           : TitleFromPath(entry.url ? entry.path : entry.file);
+    track.details.title = !file.title.empty()    ? file.title
+                          : !entry.title.empty()  ? entry.title
+                          : path && IsUtf8(*path) ? TitleFromPath(*path)
+                                                  : TitleFromPath(entry.url ? entry.path : entry.file);
     track.details.artist = !file.artist.empty() ? file.artist : entry.artist;
     track.details.path = entry.path;
     return 0;
