@@ -27,7 +27,7 @@ declare -A level=(
   [e2e]=5 [fuzz]=5 [bench]=5
 )
 declare -A support=(
-  [screen_text]=console [expected_screens]=console
+  [screen_text]=console [expected_screens]=console [temp_folder]=console
   [test_program]=program [search_setup]=program
   [literal_search]=optimise
   [run_program]=app
