@@ -14,7 +14,6 @@
 #include <cstdio>
 #include <fstream>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -111,12 +110,18 @@ struct Word {
 };
 
 std::vector<Word> Words(const std::string& bbox_html) {
-  static const std::regex word(
-      R"re(<word xMin="([0-9.]+)" yMin="([0-9.]+)" xMax="([0-9.]+)" yMax="([0-9.]+)">([^<]*)</word>)re");
   std::vector<Word> words;
-  for (std::sregex_iterator it(bbox_html.begin(), bbox_html.end(), word), end; it != end; ++it) {
-    const std::smatch& m = *it;
-    words.push_back({m[5], std::stod(m[1]), std::stod(m[2]), std::stod(m[3]), std::stod(m[4])});
+  for (std::size_t at = 0; (at = bbox_html.find("<word ", at)) != std::string::npos;) {
+    Word word;
+    int text_at = 0;
+    if (std::sscanf(bbox_html.c_str() + at, "<word xMin=\"%lf\" yMin=\"%lf\" xMax=\"%lf\" yMax=\"%lf\">%n",
+                    &word.left, &word.top, &word.right, &word.bottom, &text_at) != 4 || text_at == 0) {
+      break;
+    }
+    at += static_cast<std::size_t>(text_at);
+    const std::size_t end = bbox_html.find("</word>", at);
+    word.text = bbox_html.substr(at, end - at);
+    words.push_back(word);
   }
   return words;
 }
@@ -339,33 +344,35 @@ TEST(CardPdf, TextThatDoesNotFitIsRefusedByName) {
   std::string long_title;
   while (long_title.size() < 280) long_title += "Summer ";
   const std::string longer_title = long_title + long_title + long_title + long_title;
+  const TapePlan too_many = Plan(60, 60, "Band");
+  // Where the lists stop depends on the font; it is a track of one side or
+  // the other, never the first one: some of them did fit.
+  std::vector<std::string> no_room;
+  for (const PlanSide& side : too_many.sides) {
+    for (const PlanTrack& track : side.tracks) {
+      if (track.number == 1) continue;
+      no_room.push_back("the front has no room from " + side.name + "'s track " + std::to_string(track.number) +
+                        " on, even at 6 pt over two columns");
+    }
+  }
   struct Refusal {
     const char* what;
     TapePlan plan;
     std::string title;
-    std::string error;  // a pattern
+    std::vector<std::string> errors;  // one of them
   };
   const Refusal refusals[] = {
-      {"more tracks than two columns of 6 pt hold", Plan(60, 60, "Band"), "Summer Drive",
-       "the front has no room from SIDE (ONE|TWO)'s track ([0-9]+) on, even at 6 pt over two columns"},
-      {"a title longer than the spine", Plan(5, 4, "Band"), long_title, "the title does not fit the spine, even at 6 pt"},
+      {"more tracks than two columns of 6 pt hold", too_many, "Summer Drive", no_room},
+      {"a title longer than the spine", Plan(5, 4, "Band"), long_title, {"the title does not fit the spine, even at 6 pt"}},
       {"a title longer than a quarter of the front", Plan(5, 4, "Band"), longer_title,
-       "the title does not fit the front, even at 6 pt"},
+       {"the title does not fit the front, even at 6 pt"}},
   };
   for (const Refusal& r : refusals) {
     SCOPED_TRACE(r.what);
     const Card card = MakeCard(r.plan, r.title, CardPaper::kA4, CardFormat::kPdf);
     if (card.without_module) GTEST_SKIP() << card.error;
-    std::smatch match;
-    ASSERT_TRUE(std::regex_match(card.error, match, std::regex(r.error))) << card.error;
+    EXPECT_NE(std::find(r.errors.begin(), r.errors.end(), card.error), r.errors.end()) << card.error;
     EXPECT_EQ(card.document, "");
-    if (match.size() < 3) continue;
-    // The track named is on the side named, and not its first one: some of
-    // the lists did fit.
-    const PlanSide& side = r.plan.sides[match[1] == "ONE" ? 0 : 1];
-    const int number = std::stoi(match[2]);
-    EXPECT_GT(number, side.tracks.front().number);
-    EXPECT_LE(number, side.tracks.back().number);
   }
 }
 
