@@ -34,6 +34,15 @@ struct Program {
   // Set by the main flow as the run reaches one of its answers, just before
   // it ends there.
   RunAnswer answer = RunAnswer::kNone;
+  // Why the source ended the reading, when it ended it for a reason the
+  // user should hear (a sheet that cannot be right, a file no decoder reads);
+  // told on standard error once the terminal is given back. Empty for the
+  // normal end of a disc.
+  std::string refusal = {};
+  // The tracks of the sources named on the command line, in order, read
+  // before anything is drawn; empty in a run of the DOS kind, by drive
+  // letter or typed tracks.
+  std::vector<SourceTrack> source_tracks = {};
 };
 
 // Creates one of the state's arrays with `size` zeroed (or empty) entries. An

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "acquire/folder_reader.h"
-#include "acquire/host_track_files.h"
+#include "acquire/places/folder_reader.h"
+#include "acquire/places/host_track_files.h"
 #include "audio_fixtures.h"
 #include "host_fixtures.h"
 #include "mp4_fixtures.h"

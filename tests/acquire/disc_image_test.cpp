@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "acquire/disc_reader.h"
-#include "acquire/host_track_files.h"
-#include "acquire/nrg_check.h"
+#include "acquire/places/disc_reader.h"
+#include "acquire/places/host_track_files.h"
+#include "formats/nrg_check.h"
 #include "host_fixtures.h"
 #include "nrg_fixtures.h"
 #include "support/test_program.h"

@@ -11,7 +11,7 @@
 #include <system_error>
 
 #include "acquire/acquire.h"
-#include "acquire/host_track_files.h"
+#include "acquire/places/host_track_files.h"
 #include "program/program.h"
 #include "console/console.h"
 #include "console/script_front_end.h"

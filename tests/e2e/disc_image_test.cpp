@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "acquire/disc_reader.h"
+#include "acquire/places/disc_reader.h"
 #include "acquire/host_fixtures.h"
 #include "acquire/nrg_fixtures.h"
 #include "batch_run.h"

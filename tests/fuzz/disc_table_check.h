@@ -2,8 +2,8 @@
 
 #include <cstddef>
 
-#include "acquire/cd_track_records.h"
-#include "acquire/disc_layout.h"
+#include "formats/disc_table.h"
+#include "formats/disc_layout.h"
 #include "fuzz_check.h"
 
 // What every table a disc reader gives holds: 1..99 tracks numbered

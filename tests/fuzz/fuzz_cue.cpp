@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "acquire/cue_sheet.h"
+#include "formats/cue_sheet.h"
 #include "disc_table_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

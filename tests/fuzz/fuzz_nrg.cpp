@@ -17,8 +17,8 @@
 #include <string>
 #include <string_view>
 
-#include "acquire/disc_reader.h"
-#include "acquire/nrg_check.h"
+#include "acquire/places/disc_reader.h"
+#include "formats/nrg_check.h"
 #include "disc_table_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "acquire/playlist.h"
+#include "formats/playlist.h"
 #include "fuzz_check.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "acquire/toc_file.h"
+#include "formats/toc_file.h"
 #include "disc_table_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
