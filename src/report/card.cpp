@@ -104,7 +104,7 @@ int Keep(void* closure, const unsigned char* bytes, std::size_t length) {
 
 std::string EvenAtTheSmallest() { return ", even at " + std::to_string(DUBSORT_CARD_SMALLEST_SIZE) + " pt"; }
 
-std::string Refusal(const DubsortCardOutcome& outcome, const TapePlan& plan) {
+std::string WhyNot(const DubsortCardOutcome& outcome, const TapePlan& plan) {
   switch (outcome.status) {
     case DUBSORT_CARD_TITLE_TOO_LONG:
       return "the title does not fit the front" + EvenAtTheSmallest();
@@ -175,7 +175,7 @@ Card MakeCard(const TapePlan& plan, std::string_view title, CardPaper paper, Car
   module->draw(&description, Keep, &card.document, &outcome);
   if (outcome.status != DUBSORT_CARD_DONE) {
     card.document.clear();
-    card.error = Refusal(outcome, plan);
+    card.error = WhyNot(outcome, plan);
   }
   return card;
 }
