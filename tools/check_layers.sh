@@ -31,7 +31,7 @@ declare -A support=(
   [screen_text]=console [expected_screens]=console [temp_folder]=console
   [test_program]=program [search_setup]=program
   [image_fixtures]=formats
-  [literal_search]=optimise
+  [literal_search]=optimise [card_plans]=report
   [run_program]=app
 )
 

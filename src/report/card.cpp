@@ -92,6 +92,48 @@ std::vector<DubsortCardLine> Lines(double left, double top) {
   return lines;
 }
 
+// The module's description of the card, with the texts it points at.
+class Description {
+ public:
+  Description(const TapePlan& plan, std::string_view title, CardPaper paper, CardFormat format)
+      : title_(PrintableUtf8(title.empty() ? kDefaultTitle : title)), texts_(SideTexts(plan)) {
+    rows_.reserve(texts_.size());
+    for (const SideText& text : texts_) {
+      std::vector<DubsortCardRow>& rows = rows_.emplace_back();
+      for (const RowText& row : text.tracks) rows.push_back(Row(row));
+      sides_.push_back({text.heading.c_str(), rows.data(), rows.size(), Row(text.total)});
+    }
+    const Paper page = paper == CardPaper::kLetter ? kLetter : kA4;
+    const double left = (page.width - kCardSide) / 2;
+    const double top = (page.height - kCardSide) / 2;
+    lines_ = Lines(left, top);
+    card_ = {format == CardFormat::kSvg ? DUBSORT_CARD_SVG : DUBSORT_CARD_PDF,
+             page.width * kPointsPerMillimetre,
+             page.height * kPointsPerMillimetre,
+             kFontFamily,
+             title_.c_str(),
+             Box(left + kFrontMargin, top + kFrontMargin, kFrontWidth - 2 * kFrontMargin, kCardSide - 2 * kFrontMargin),
+             Box(left + kFrontWidth + kSpineMargin, top + kFrontMargin, kSpineWidth - 2 * kSpineMargin,
+                 kCardSide - 2 * kFrontMargin),
+             sides_.data(),
+             sides_.size(),
+             lines_.data(),
+             lines_.size()};
+  }
+  Description(const Description&) = delete;
+  Description& operator=(const Description&) = delete;
+
+  const DubsortCard& card() const { return card_; }
+
+ private:
+  std::string title_;
+  std::vector<SideText> texts_;
+  std::vector<std::vector<DubsortCardRow>> rows_;
+  std::vector<DubsortCardSide> sides_;
+  std::vector<DubsortCardLine> lines_;
+  DubsortCard card_{};
+};
+
 // Takes the module's bytes into a string.
 int Keep(void* closure, const unsigned char* bytes, std::size_t length) {
   try {
@@ -142,37 +184,9 @@ Card MakeCard(const TapePlan& plan, std::string_view title, CardPaper paper, Car
     card.without_module = true;
     return card;
   }
-
-  const Paper page = paper == CardPaper::kLetter ? kLetter : kA4;
-  const double left = (page.width - kCardSide) / 2;
-  const double top = (page.height - kCardSide) / 2;
-  const std::string title_text = PrintableUtf8(title.empty() ? kDefaultTitle : title);
-  const std::vector<SideText> texts = SideTexts(plan);
-  std::vector<std::vector<DubsortCardRow>> rows;
-  std::vector<DubsortCardSide> sides;
-  rows.reserve(texts.size());
-  for (const SideText& text : texts) {
-    std::vector<DubsortCardRow>& side_rows = rows.emplace_back();
-    for (const RowText& row : text.tracks) side_rows.push_back(Row(row));
-    sides.push_back({text.heading.c_str(), side_rows.data(), side_rows.size(), Row(text.total)});
-  }
-  const std::vector<DubsortCardLine> lines = Lines(left, top);
-  const DubsortCard description{
-      format == CardFormat::kSvg ? DUBSORT_CARD_SVG : DUBSORT_CARD_PDF,
-      page.width * kPointsPerMillimetre,
-      page.height * kPointsPerMillimetre,
-      kFontFamily,
-      title_text.c_str(),
-      Box(left + kFrontMargin, top + kFrontMargin, kFrontWidth - 2 * kFrontMargin, kCardSide - 2 * kFrontMargin),
-      Box(left + kFrontWidth + kSpineMargin, top + kFrontMargin, kSpineWidth - 2 * kSpineMargin,
-          kCardSide - 2 * kFrontMargin),
-      sides.data(),
-      sides.size(),
-      lines.data(),
-      lines.size(),
-  };
+  const Description description(plan, title, paper, format);
   DubsortCardOutcome outcome{};
-  module->draw(&description, Keep, &card.document, &outcome);
+  module->draw(&description.card(), Keep, &card.document, &outcome);
   if (outcome.status != DUBSORT_CARD_DONE) {
     card.document.clear();
     card.error = WhyNot(outcome, plan);

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "support/card_plans.h"
 #include "support/temp_folder.h"
 
 #ifdef DUBSORT_TEST_PUGIXML
@@ -29,30 +30,6 @@ namespace {
 
 constexpr double kMillimetresPerInch = 25.4;
 constexpr double kPointsPerMillimetre = 72 / kMillimetresPerInch;
-
-std::string Song(int number) {
-  char title[16];
-  std::snprintf(title, sizeof title, "Song%02d", number);
-  return title;
-}
-
-// `side_one` and `side_two` tracks numbered on from 1, track n "ARTIST -
-// SongNN" and 3:00 plus n seconds long: each title is one word for
-// pdftotext, and no side's total is any track's length.
-TapePlan Plan(int side_one, int side_two, const std::string& artist) {
-  TapePlan plan;
-  plan.tape_side = 45 * 6000;
-  plan.sides[0].name = "SIDE ONE";
-  plan.sides[1].name = "SIDE TWO";
-  int number = 1;
-  for (PlanSide& side : plan.sides) {
-    for (int count = &side == &plan.sides[0] ? side_one : side_two; count > 0; --count, ++number) {
-      side.tracks.push_back({number, (180 + number) * 100, {Song(number), artist, ""}});
-      side.total += side.tracks.back().length;
-    }
-  }
-  return plan;
-}
 
 // The card's lines as the front shows them, in order, each with its blanks
 // reduced to one space.
@@ -251,7 +228,7 @@ TEST(CardPdf, EveryTrackInSideOrderWithTheTotalsInsideTheFront) {
   if (!Have("pdftotext") || !Have("pdftoppm")) GTEST_SKIP() << "needs pdftotext and pdftoppm (Debian: poppler-utils)";
   for (const ListCase& c : kListCases) {
     SCOPED_TRACE(c.what);
-    const TapePlan plan = Plan(c.side_one, c.side_two, c.artist);
+    const TapePlan plan = CardPlan(c.side_one, c.side_two, c.artist);
     const Card card = MakeCard(plan, "Summer Drive", c.paper.paper, CardFormat::kPdf);
     if (card.without_module) GTEST_SKIP() << card.error;
     ASSERT_EQ(card.error, "");
@@ -317,7 +294,7 @@ TEST(CardPdf, EveryTrackInSideOrderWithTheTotalsInsideTheFront) {
 
 TEST(CardPdf, TheFontsAreDejaVuSansEmbedded) {
   if (!Have("pdffonts")) GTEST_SKIP() << "needs pdffonts (Debian: poppler-utils)";
-  const Card card = MakeCard(Plan(2, 2, "The Examples"), "", CardPaper::kA4, CardFormat::kPdf);
+  const Card card = MakeCard(CardPlan(2, 2, "The Examples"), "", CardPaper::kA4, CardFormat::kPdf);
   if (card.without_module) GTEST_SKIP() << card.error;
   TempFolder folder;
   WriteFile(folder / "card.pdf", card.document);
@@ -329,7 +306,7 @@ TEST(CardPdf, TheFontsAreDejaVuSansEmbedded) {
 
 TEST(CardPdf, WithoutATitleTheCardIsAMixtape) {
   if (!Have("pdftotext")) GTEST_SKIP() << "needs pdftotext (Debian: poppler-utils)";
-  const Card card = MakeCard(Plan(1, 1, "The Examples"), "", CardPaper::kA4, CardFormat::kPdf);
+  const Card card = MakeCard(CardPlan(1, 1, "The Examples"), "", CardPaper::kA4, CardFormat::kPdf);
   if (card.without_module) GTEST_SKIP() << card.error;
   TempFolder folder;
   WriteFile(folder / "card.pdf", card.document);
@@ -344,7 +321,7 @@ TEST(CardPdf, TextThatDoesNotFitIsRefusedByName) {
   std::string long_title;
   while (long_title.size() < 280) long_title += "Summer ";
   const std::string longer_title = long_title + long_title + long_title + long_title;
-  const TapePlan too_many = Plan(60, 60, "Band");
+  const TapePlan too_many = CardPlan(60, 60, "Band");
   // Where the lists stop depends on the font; it is a track of one side or
   // the other, never the first one: some of them did fit.
   std::vector<std::string> no_room;
@@ -363,8 +340,8 @@ TEST(CardPdf, TextThatDoesNotFitIsRefusedByName) {
   };
   const Refusal refusals[] = {
       {"more tracks than two columns of 6 pt hold", too_many, "Summer Drive", no_room},
-      {"a title longer than the spine", Plan(5, 4, "Band"), long_title, {"the title does not fit the spine, even at 6 pt"}},
-      {"a title longer than a quarter of the front", Plan(5, 4, "Band"), longer_title,
+      {"a title longer than the spine", CardPlan(5, 4, "Band"), long_title, {"the title does not fit the spine, even at 6 pt"}},
+      {"a title longer than a quarter of the front", CardPlan(5, 4, "Band"), longer_title,
        {"the title does not fit the front, even at 6 pt"}},
   };
   for (const Refusal& r : refusals) {
@@ -408,7 +385,7 @@ TEST(Card, NothingReachesStandardError) {
   const int saved = dup(STDERR_FILENO);
   dup2(file, STDERR_FILENO);
   close(file);
-  const Card card = MakeCard(Plan(2, 2, "Bad \xff\x1b[31m"), "Bad \xc3 title", CardPaper::kA4, CardFormat::kPdf);
+  const Card card = MakeCard(CardPlan(2, 2, "Bad \xff\x1b[31m"), "Bad \xc3 title", CardPaper::kA4, CardFormat::kPdf);
   dup2(saved, STDERR_FILENO);
   close(saved);
   if (card.without_module) GTEST_SKIP() << card.error;
@@ -426,7 +403,7 @@ TEST(CardSvg, ParsesAndHoldsTheSameText) {
 #ifndef DUBSORT_TEST_PUGIXML
   GTEST_SKIP() << "built without pugixml (Debian: libpugixml-dev)";
 #else
-  const TapePlan plan = Plan(5, 4, "The <Examples> & Co");
+  const TapePlan plan = CardPlan(5, 4, "The <Examples> & Co");
   const Card card = MakeCard(plan, "Summer & Winter", CardPaper::kLetter, CardFormat::kSvg);
   if (card.without_module) GTEST_SKIP() << card.error;
   ASSERT_EQ(card.error, "");

@@ -24,6 +24,7 @@ constexpr double kSizeStep = 0.5;
 constexpr double kTitleSize = 14;
 constexpr double kSpineSize = 11;
 constexpr double kListSize = 9;
+constexpr double kBelowTitle = 9;
 constexpr int kMostColumns = 2;
 constexpr double kColumnGap = 8;
 constexpr double kFoldGrey = 0.55;
@@ -359,6 +360,7 @@ std::string CardWords(const DubsortCard& card) {
   return words;
 }
 
+// Text for an XML element; a control character, which XML cannot hold, is "?".
 std::string XmlText(const std::string& text) {
   std::string escaped;
   for (char c : text) {
@@ -366,7 +368,8 @@ std::string XmlText(const std::string& text) {
       case '&': escaped += "&amp;"; break;
       case '<': escaped += "&lt;"; break;
       case '>': escaped += "&gt;"; break;
-      default: escaped += c;
+      case '\n': escaped += c; break;
+      default: escaped += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
     }
   }
   return escaped;
@@ -407,23 +410,9 @@ cairo_status_t Take(void* closure, const unsigned char* bytes, unsigned int leng
 
 DubsortCardOutcome Outcome(int status) { return {status, 0, 0, nullptr}; }
 
-DubsortCardOutcome DrawCard(const DubsortCard& card, DubsortCardWrite write, void* closure) {
-  if (!AllText(card)) return Outcome(DUBSORT_CARD_NOT_UTF8);
-  QuietStandardError quiet;
-  const Typesetter type(card.font_family);
-  const DubsortCardBox& front = card.front;
-  const Layout title = FitTitle(type, card.title, kTitleSize, front.width, front.height / 4);
-  if (!title) return Outcome(DUBSORT_CARD_TITLE_TOO_LONG);
-  const Layout spine = FitTitle(type, card.title, kSpineSize, card.spine.height, card.spine.width);
-  if (!spine) return Outcome(DUBSORT_CARD_SPINE_TOO_LONG);
-  const double lists_top = Height(title.get()) + kListSize;
-  const Lists lists =
-      FitLists(type, card, {front.left, front.top + lists_top, front.width, front.height - lists_top});
-  if (lists.overflow) {
-    const Entry& entry = lists.entries[*lists.overflow];
-    return {DUBSORT_CARD_LISTS_TOO_LONG, entry.side, entry.row == Entry::kHeading ? 0 : entry.row, nullptr};
-  }
-
+// The set card drawn on a page of its format, its bytes through `write`.
+DubsortCardOutcome Render(const DubsortCard& card, PangoLayout* title, PangoLayout* spine, const Lists& lists,
+                          DubsortCardWrite write, void* closure) {
   std::string svg;
   Sink sink{write, closure, card.format == DUBSORT_CARD_SVG ? &svg : nullptr};
   const std::unique_ptr<cairo_surface_t, CairoDestroy> surface(
@@ -437,8 +426,8 @@ DubsortCardOutcome DrawCard(const DubsortCard& card, DubsortCardWrite write, voi
   {
     const std::unique_ptr<cairo_t, CairoDestroy> cr(cairo_create(surface.get()));
     DrawLines(cr.get(), card);
-    Show(cr.get(), title.get(), front.left, front.top);
-    DrawSpine(cr.get(), card.spine, spine.get());
+    Show(cr.get(), title, card.front.left, card.front.top);
+    DrawSpine(cr.get(), card.spine, spine);
     DrawLists(cr.get(), lists);
   }
   cairo_surface_finish(surface.get());
@@ -452,6 +441,27 @@ DubsortCardOutcome DrawCard(const DubsortCard& card, DubsortCardWrite write, voi
     }
   }
   return Outcome(DUBSORT_CARD_DONE);
+}
+
+// The title at the top of the front and along the spine, the lists under
+// it on the front, each at the largest size that fits, then the drawing.
+DubsortCardOutcome DrawCard(const DubsortCard& card, DubsortCardWrite write, void* closure) {
+  if (!AllText(card)) return Outcome(DUBSORT_CARD_NOT_UTF8);
+  QuietStandardError quiet;
+  const Typesetter type(card.font_family);
+  const DubsortCardBox& front = card.front;
+  const Layout title = FitTitle(type, card.title, kTitleSize, front.width, front.height / 4);
+  if (!title) return Outcome(DUBSORT_CARD_TITLE_TOO_LONG);
+  const Layout spine = FitTitle(type, card.title, kSpineSize, card.spine.height, card.spine.width);
+  if (!spine) return Outcome(DUBSORT_CARD_SPINE_TOO_LONG);
+  const double lists_top = Height(title.get()) + kBelowTitle;
+  const Lists lists =
+      FitLists(type, card, {front.left, front.top + lists_top, front.width, front.height - lists_top});
+  if (lists.overflow) {
+    const Entry& entry = lists.entries[*lists.overflow];
+    return {DUBSORT_CARD_LISTS_TOO_LONG, entry.side, entry.row == Entry::kHeading ? 0 : entry.row, nullptr};
+  }
+  return Render(card, title.get(), spine.get(), lists, write, closure);
 }
 
 void Draw(const DubsortCard* card, DubsortCardWrite write, void* closure, DubsortCardOutcome* outcome) {
