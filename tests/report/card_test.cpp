@@ -1,6 +1,6 @@
 // The J-card: what pdftotext reads from it and where, where pdftoppm finds
-// its ink, and what an XML parser reads from its SVG. The plans are made
-// here and every document at test time.
+// its ink, and what an XML parser reads from its SVG. Every plan and every
+// document is made at test time.
 #include "report/card.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +29,6 @@ namespace dubsort::testing {
 namespace {
 
 constexpr double kMillimetresPerInch = 25.4;
-constexpr double kPointsPerMillimetre = 72 / kMillimetresPerInch;
 
 // The card's lines as the front shows them, in order, each with its blanks
 // reduced to one space.
@@ -224,6 +223,55 @@ const ListCase kListCases[] = {
     {"too many tracks for one column", 22, 22, "Band", kA4, 6, 9, 2},
 };
 
+// The columns of the lists, left to right, by the right edge of the track
+// numbers, which are right-aligned in each.
+std::vector<double> NumberColumns(const std::vector<Word>& words, int track_count) {
+  std::vector<double> columns;
+  for (int n = 1; n <= track_count; ++n) {
+    const Word* number = Find(words, std::to_string(n));
+    if (number == nullptr) continue;
+    const auto same = [&](double edge) { return std::abs(edge - number->right) < 1; };
+    if (std::none_of(columns.begin(), columns.end(), same)) columns.push_back(number->right);
+  }
+  std::sort(columns.begin(), columns.end());
+  return columns;
+}
+
+// Each side's heading, its tracks and its total, side one first, every one
+// clear below the one before in its column, or in a column further right.
+void ExpectRowsInOrder(const std::vector<Word>& words, const TapePlan& plan, const std::vector<double>& columns) {
+  std::vector<std::string> order;
+  for (const PlanSide& side : plan.sides) {
+    order.push_back(side.name.substr(side.name.find(' ') + 1));  // "ONE": "SIDE" is in both
+    for (const PlanTrack& track : side.tracks) order.push_back(std::to_string(track.number));
+    order.push_back(MinutesSeconds(side.total));
+  }
+  const auto place = [&](const Word& word) {
+    const auto column = std::upper_bound(columns.begin(), columns.end(), word.left + kWidestNumber);
+    return std::pair(column - columns.begin(), word.top);
+  };
+  const Word* before = nullptr;
+  for (const std::string& text : order) {
+    const Word* word = Find(words, text);
+    ASSERT_NE(word, nullptr) << text;
+    if (before && place(*before).first == place(*word).first) {
+      EXPECT_GE(word->top, before->bottom - 0.01) << text << " below " << before->text;
+    } else if (before) {
+      EXPECT_LT(place(*before).first, place(*word).first) << text << " in a column after " << before->text;
+    }
+    before = word;
+  }
+}
+
+// The page as pdftoppm renders it in grey.
+std::optional<Page> Render(const std::string& pdf, const TempFolder& folder) {
+  if (!Output("pdftoppm -r " + std::to_string(kDotsPerInch) + " -gray -singlefile " + pdf + " " + (folder / "page"))) {
+    return std::nullopt;
+  }
+  std::ifstream in(folder / "page.pgm", std::ios::binary);
+  return ReadPgm(std::string(std::istreambuf_iterator<char>(in), {}));
+}
+
 TEST(CardPdf, EveryTrackInSideOrderWithTheTotalsInsideTheFront) {
   if (!Have("pdftotext") || !Have("pdftoppm")) GTEST_SKIP() << "needs pdftotext and pdftoppm (Debian: poppler-utils)";
   for (const ListCase& c : kListCases) {
@@ -236,43 +284,22 @@ TEST(CardPdf, EveryTrackInSideOrderWithTheTotalsInsideTheFront) {
     const std::string pdf = folder / "card.pdf";
     WriteFile(pdf, card.document);
 
-    // The text in the order it is drawn: title, spine, then the lists row by row.
+    // The text in the order it is drawn: the title on the front and on the
+    // spine, then the lists row by row, every row whole.
     const std::optional<std::string> text = Output("pdftotext -raw " + pdf + " -");
     ASSERT_TRUE(text);
     std::vector<std::string> lines = ExpectedLines(plan);
     lines.insert(lines.begin(), {"Summer Drive", "Summer Drive"});
     ExpectLinesInOrder(*text, lines);
 
-    // Where the words are: the numbers right-aligned in each column, and
-    // every row below the one before, in the column after it, or both.
+    // Where the words are, and each title at the lists' one size.
     const std::optional<std::string> bbox = Output("pdftotext -bbox " + pdf + " -");
     ASSERT_TRUE(bbox);
     const std::vector<Word> words = Words(*bbox);
-    // A column starts a little left of its numbers' right edge.
-    std::vector<double> columns;
-    const int track_count = c.side_one + c.side_two;
-    for (int n = 1; n <= track_count; ++n) {
-      const Word* number = Find(words, std::to_string(n));
-      ASSERT_NE(number, nullptr) << n;
-      const auto same = [&](double edge) { return std::abs(edge - number->right) < 1; };
-      if (std::none_of(columns.begin(), columns.end(), same)) columns.push_back(number->right);
-    }
-    std::sort(columns.begin(), columns.end());
+    const std::vector<double> columns = NumberColumns(words, c.side_one + c.side_two);
     EXPECT_EQ(static_cast<int>(columns.size()), c.columns);
-    const auto place = [&](const Word& word) {
-      const auto after = std::upper_bound(columns.begin(), columns.end(), word.left + kWidestNumber);
-      return std::pair(after - columns.begin(), word.top);
-    };
-    std::vector<const Word*> order = {Find(words, "ONE")};
-    for (int n = 1; n <= c.side_one; ++n) order.push_back(Find(words, std::to_string(n)));
-    order.push_back(Find(words, MinutesSeconds(plan.sides[0].total)));
-    order.push_back(Find(words, "TWO"));
-    for (int n = c.side_one + 1; n <= track_count; ++n) order.push_back(Find(words, std::to_string(n)));
-    order.push_back(Find(words, MinutesSeconds(plan.sides[1].total)));
-    for (std::size_t i = 0; i < order.size(); ++i) ASSERT_NE(order[i], nullptr) << i;
-    for (std::size_t i = 1; i < order.size(); ++i) EXPECT_LT(place(*order[i - 1]), place(*order[i])) << order[i]->text;
-    // Each title at the lists' one size.
-    for (int n = 1; n <= track_count; ++n) {
+    ExpectRowsInOrder(words, plan, columns);
+    for (int n = 1; n <= c.side_one + c.side_two; ++n) {
       const Word* title = Find(words, Song(n));
       ASSERT_NE(title, nullptr) << n;
       const double size = (title->bottom - title->top) / kDejaVuLineHeight;
@@ -280,11 +307,8 @@ TEST(CardPdf, EveryTrackInSideOrderWithTheTotalsInsideTheFront) {
       EXPECT_LE(size, c.largest_size + 0.05) << Song(n);
     }
 
-    // The page at 100 dpi, the size of the paper, with the ink in its places.
-    ASSERT_TRUE(Output("pdftoppm -r " + std::to_string(kDotsPerInch) + " -gray -singlefile " + pdf + " " +
-                       (folder / "page")));
-    std::ifstream in(folder / "page.pgm", std::ios::binary);
-    const std::optional<Page> page = ReadPgm(std::string(std::istreambuf_iterator<char>(in), {}));
+    // The page, the size of the paper, with the ink in its places.
+    const std::optional<Page> page = Render(pdf, folder);
     ASSERT_TRUE(page);
     EXPECT_NEAR(page->width, c.paper.width / kMillimetresPerInch * kDotsPerInch, 1);
     EXPECT_NEAR(page->height, c.paper.height / kMillimetresPerInch * kDotsPerInch, 1);
