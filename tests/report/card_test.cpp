@@ -79,6 +79,13 @@ std::optional<std::string> Output(const std::string& command) {
   return output;
 }
 
+// What a poppler tool says of `pdf`: "TOOL FILE AFTER".
+std::optional<std::string> OfPdf(const std::string& pdf, const std::string& tool, const std::string& after = "") {
+  TempFolder folder;
+  WriteFile(folder / "card.pdf", pdf);
+  return Output(tool + " " + (folder / "card.pdf") + " " + after);
+}
+
 // A word of the page as pdftotext -bbox finds it, in points from the top left.
 struct Word {
   std::string text;
@@ -264,8 +271,11 @@ void ExpectRowsInOrder(const std::vector<Word>& words, const TapePlan& plan, con
 }
 
 // The page as pdftoppm renders it in grey.
-std::optional<Page> Render(const std::string& pdf, const TempFolder& folder) {
-  if (!Output("pdftoppm -r " + std::to_string(kDotsPerInch) + " -gray -singlefile " + pdf + " " + (folder / "page"))) {
+std::optional<Page> Render(const std::string& pdf) {
+  TempFolder folder;
+  WriteFile(folder / "card.pdf", pdf);
+  if (!Output("pdftoppm -r " + std::to_string(kDotsPerInch) + " -gray -singlefile " + (folder / "card.pdf") + " " +
+              (folder / "page"))) {
     return std::nullopt;
   }
   std::ifstream in(folder / "page.pgm", std::ios::binary);
@@ -280,20 +290,17 @@ TEST(CardPdf, EveryTrackInSideOrderWithTheTotalsInsideTheFront) {
     const Card card = MakeCard(plan, "Summer Drive", c.paper.paper, CardFormat::kPdf);
     if (card.without_module) GTEST_SKIP() << card.error;
     ASSERT_EQ(card.error, "");
-    TempFolder folder;
-    const std::string pdf = folder / "card.pdf";
-    WriteFile(pdf, card.document);
 
     // The text in the order it is drawn: the title on the front and on the
     // spine, then the lists row by row, every row whole.
-    const std::optional<std::string> text = Output("pdftotext -raw " + pdf + " -");
+    const std::optional<std::string> text = OfPdf(card.document, "pdftotext -raw", "-");
     ASSERT_TRUE(text);
     std::vector<std::string> lines = ExpectedLines(plan);
     lines.insert(lines.begin(), {"Summer Drive", "Summer Drive"});
     ExpectLinesInOrder(*text, lines);
 
     // Where the words are, and each title at the lists' one size.
-    const std::optional<std::string> bbox = Output("pdftotext -bbox " + pdf + " -");
+    const std::optional<std::string> bbox = OfPdf(card.document, "pdftotext -bbox", "-");
     ASSERT_TRUE(bbox);
     const std::vector<Word> words = Words(*bbox);
     const std::vector<double> columns = NumberColumns(words, c.side_one + c.side_two);
@@ -308,7 +315,7 @@ TEST(CardPdf, EveryTrackInSideOrderWithTheTotalsInsideTheFront) {
     }
 
     // The page, the size of the paper, with the ink in its places.
-    const std::optional<Page> page = Render(pdf, folder);
+    const std::optional<Page> page = Render(card.document);
     ASSERT_TRUE(page);
     EXPECT_NEAR(page->width, c.paper.width / kMillimetresPerInch * kDotsPerInch, 1);
     EXPECT_NEAR(page->height, c.paper.height / kMillimetresPerInch * kDotsPerInch, 1);
@@ -320,9 +327,7 @@ TEST(CardPdf, TheFontsAreDejaVuSansEmbedded) {
   if (!Have("pdffonts")) GTEST_SKIP() << "needs pdffonts (Debian: poppler-utils)";
   const Card card = MakeCard(CardPlan(2, 2, "The Examples"), "", CardPaper::kA4, CardFormat::kPdf);
   if (card.without_module) GTEST_SKIP() << card.error;
-  TempFolder folder;
-  WriteFile(folder / "card.pdf", card.document);
-  const std::optional<std::string> fonts = Output("pdffonts " + (folder / "card.pdf"));
+  const std::optional<std::string> fonts = OfPdf(card.document, "pdffonts");
   ASSERT_TRUE(fonts);
   EXPECT_NE(fonts->find("DejaVuSans "), std::string::npos) << *fonts;
   EXPECT_NE(fonts->find("DejaVuSans-Bold "), std::string::npos) << *fonts;
@@ -332,9 +337,7 @@ TEST(CardPdf, WithoutATitleTheCardIsAMixtape) {
   if (!Have("pdftotext")) GTEST_SKIP() << "needs pdftotext (Debian: poppler-utils)";
   const Card card = MakeCard(CardPlan(1, 1, "The Examples"), "", CardPaper::kA4, CardFormat::kPdf);
   if (card.without_module) GTEST_SKIP() << card.error;
-  TempFolder folder;
-  WriteFile(folder / "card.pdf", card.document);
-  const std::optional<std::string> text = Output("pdftotext -raw " + (folder / "card.pdf") + " -");
+  const std::optional<std::string> text = OfPdf(card.document, "pdftotext -raw", "-");
   ASSERT_TRUE(text);
   ExpectLinesInOrder(*text, {"Mixtape", "Mixtape", "SIDE ONE"});
 }
@@ -417,8 +420,7 @@ TEST(Card, NothingReachesStandardError) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "");
   ASSERT_EQ(card.error, "");
   if (!Have("pdftotext")) return;
-  WriteFile(folder / "card.pdf", card.document);
-  const std::optional<std::string> text = Output("pdftotext -raw " + (folder / "card.pdf") + " -");
+  const std::optional<std::string> text = OfPdf(card.document, "pdftotext -raw", "-");
   ASSERT_TRUE(text);
   ExpectLinesInOrder(*text, {"Bad ? title", "1 Bad ??[31m - Song01"});
 }
