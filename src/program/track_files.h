@@ -31,6 +31,7 @@ struct TrackDetails {
   std::string title;
   std::string artist;
   std::string path;  // the file the track comes from, as the source named it
+  std::string album = {};  // the album or disc it comes from
 };
 
 // The name of track `number`'s track file, "TRACK07.CDA", and the length its

@@ -168,6 +168,8 @@ std::string WhyNot(const DubsortCardOutcome& outcome, const TapePlan& plan) {
   }
 }
 
+constexpr ModuleName kCardModule = {"card", "cairo and pango", "libcairo2-dev libpango1.0-dev", DUBSORT_CARD_ABI};
+
 }  // namespace
 
 std::optional<CardFormat> CardFormatOf(std::string_view file) {
@@ -176,10 +178,14 @@ std::optional<CardFormat> CardFormatOf(std::string_view file) {
   return std::nullopt;
 }
 
+std::string CardUnavailable() {
+  std::string reason;
+  return LoadModuleTable<DubsortCardModule>(kCardModule, reason) ? std::string() : reason;
+}
+
 Card MakeCard(const TapePlan& plan, std::string_view title, CardPaper paper, CardFormat format) {
   Card card;
-  const auto* module = LoadModuleTable<DubsortCardModule>(
-      {"card", "cairo and pango", "libcairo2-dev libpango1.0-dev", DUBSORT_CARD_ABI}, card.error);
+  const auto* module = LoadModuleTable<DubsortCardModule>(kCardModule, card.error);
   if (!module) {
     card.without_module = true;
     return card;

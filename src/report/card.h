@@ -22,6 +22,10 @@ struct Card {
   bool without_module = false;  // `error` is the loader's: this build or machine has no cairo and pango
 };
 
+// Why no card can be made in this build or on this machine (the library's
+// module is missing); empty when one can.
+std::string CardUnavailable();
+
 // The tape's J-card, to print at 100 %: the unfolded card, 101.6 mm square,
 // in the middle of the page, its panels from left to right the front
 // (63.5 mm), the spine (12.7 mm), the flap (15.9 mm) and the tuck flap
