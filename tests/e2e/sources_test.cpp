@@ -149,6 +149,19 @@ TEST_F(SourcesBatchRun, TheCardIsTitledByTheOptionOrTheFirstSourcesAlbum) {
   }
 }
 
+// The program copied away from its modules is a build without them.
+TEST_F(SourcesBatchRun, WithoutTheCardsLibrariesTheCardIsRefusedAtOnce) {
+  const std::string lone = folder / "dubsort";
+  std::filesystem::copy_file(BinaryPath(), lone);
+  const RunResult run = RunBatch("", {.arguments = {"--card", folder / "card.pdf", folder / "cd"}},
+                                 lone);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "dubsort: --card needs cairo and pango: this dubsort was built without cairo and pango (Debian: apt-get "
+            "install libcairo2-dev libpango1.0-dev, then build it again)\nTry 'dubsort --help'.\n");
+}
+
 struct Refused {
   std::vector<std::string> options, sources;
   int status;
