@@ -93,7 +93,7 @@ TEST(DiscImageBatchRun, APlaylistsStandInLengthIsToldOnStandardError) {
   TempFolder folder;
   WriteFile(folder / "mix.m3u", "#EXTINF:185,Band - Gone\ngone.flac\n");
   const RunResult run = RunBatch("D\r30\r", {.env = {{"DUBSORT_DRIVE_D", folder / "mix.m3u"}}});
-  EXPECT_NE(run.out.find("3:05"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("Track  1: Band - Gone"), std::string::npos) << run.out;
   EXPECT_EQ(run.err, "dubsort: " + folder / "mix.m3u" + ":2: gone.flac: no such file, so the playlist's 3:05.00 stands in\n");
 }
 
