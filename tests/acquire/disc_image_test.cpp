@@ -563,6 +563,11 @@ TEST(DiscImage, ACdExtraRipOfItsAudioAlone) {
     EXPECT_EQ(Shown(run), (Lengths{"0:05.00", "0:07.00"}));
     EXPECT_EQ(run.program.refusal, "");
   }
+  // The rip's folder is read through its sheet, though the data was never ripped.
+  std::filesystem::remove(folder / "past_end.cue");
+  HostRun rip(MapDrive('D', folder.path()));
+  EXPECT_EQ(rip.Read(), 75);
+  EXPECT_EQ(Shown(rip), (Lengths{"0:05.00", "0:07.00"}));
 }
 
 TEST(DiscImage, AFolderWithSeveralOrABrokenCueSheetIsReadAsAudioFiles) {

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <vector>
+
 #include "acquire/places/disc_table_reader.h"
 #include "acquire/places/flac_cue.h"
 #include "acquire/places/image_files.h"
@@ -76,9 +78,18 @@ std::unique_ptr<PlaceReader> OpenFolderCueSheet(const std::string& folder, const
   std::string text;
   CueSheet sheet;
   if (ReadSheet(folder + "/" + name, text) || ParseCueSheet(text, sheet)) return nullptr;
-  for (const CueSheet::File& file : sheet.files) {
+  // Every file that holds audio must be in the folder; a CD-Extra rip may
+  // leave its data track's file out.
+  std::vector<bool> holds_audio(sheet.files.size(), false);
+  for (const CueSheet::Index& index : sheet.indexes) {
+    if (sheet.tracks[index.track].audio) holds_audio[index.file] = true;
+  }
+  for (std::size_t f = 0; f < sheet.files.size(); ++f) {
     std::string path;
-    if (FindBesideImage(folder, file.name, file.kind, path) || FolderOf(path) != folder) return nullptr;
+    if (!holds_audio[f]) continue;
+    if (FindBesideImage(folder, sheet.files[f].name, sheet.files[f].kind, path) || FolderOf(path) != folder) {
+      return nullptr;
+    }
   }
   DiscTable disc;
   if (LayOutCueSheet(sheet, MeasureBesideImage(folder), disc)) return nullptr;
