@@ -16,15 +16,9 @@ namespace {
 constexpr int kLeadOutPoint = 0xA2;
 constexpr std::int64_t kMsfZero = 150;  // LBA 0 is 00:02:00
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
 // A decimal number, a negative one, or 0x hexadecimal.
 std::optional<std::int64_t> Number(std::string_view text) {
-  text = Trim(text);
+  text = Trimmed(text);
   bool negative = false;
   if (!text.empty() && text.front() == '-') {
     negative = true;
@@ -100,7 +94,7 @@ Refusal ReadSections(std::string_view text, std::map<std::string, Section>& sect
     if (content.front() == ';') continue;
     if (content.front() == '[') {
       if (content.back() != ']') return Wrong(line.number, Excerpt(content) + ": a section's name ends with ]");
-      const std::string name(Trim(content.substr(1, content.size() - 2)));
+      const std::string name(Trimmed(content.substr(1, content.size() - 2)));
       current = name.empty() ? nullptr : &sections[AsciiUpper(name)];
       if (current && current->line == 0) *current = {name, line.number, {}};
       continue;
@@ -108,8 +102,8 @@ Refusal ReadSections(std::string_view text, std::map<std::string, Section>& sect
     const std::size_t equals = content.find('=');
     if (equals == std::string_view::npos) return Wrong(line.number, Excerpt(content) + ": no key=value");
     if (!current) return Wrong(line.number, Excerpt(content) + " lies outside any [section]");
-    current->keys[AsciiUpper(std::string(Trim(content.substr(0, equals))))] = {
-        std::string(Trim(content.substr(equals + 1))), line.number};
+    current->keys[AsciiUpper(std::string(Trimmed(content.substr(0, equals))))] = {
+        std::string(Trimmed(content.substr(equals + 1))), line.number};
   }
   if (!sections.contains("CLONECD")) return Refuse(kUnknownMedium, "no [CloneCD] section: this is no CloneCD file");
   return {};

@@ -12,19 +12,6 @@ namespace {
 constexpr int kHighestPlsIndex = 9999;
 constexpr std::int64_t kMostHundredths = std::int64_t{1} << 31;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && EqualIgnoringCase(text.substr(0, prefix.size()), prefix);
-}
-
 // "scheme://": letters first, then letters, digits, "+", "-" or ".".
 bool IsUrl(std::string_view path) {
   const std::size_t colon = path.find("://");
@@ -32,14 +19,14 @@ bool IsUrl(std::string_view path) {
   for (std::size_t i = 0; i < colon; ++i) {
     const char c = AsciiLower(path[i]);
     const bool letter = c >= 'a' && c <= 'z';
-    if (!(letter || (i > 0 && (IsDigit(c) || c == '+' || c == '-' || c == '.')))) return false;
+    if (!(letter || (i > 0 && (IsAsciiDigit(c) || c == '+' || c == '-' || c == '.')))) return false;
   }
   return true;
 }
 
 int HexDigit(char c) {
   const char lower = AsciiLower(c);
-  return IsDigit(lower) ? lower - '0' : lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
+  return IsAsciiDigit(lower) ? lower - '0' : lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
 }
 
 // "%41" as "A"; a "%" without two hex digits after it stands as it is.
@@ -98,7 +85,7 @@ std::vector<PlaylistEntry> ParsePls(std::string_view text) {
         if (ParseM3uPath(parsed.value, entry)) entry.line = number;
         break;
       case PlsLine::Key::kTitle:
-        SetPlaylistTitle(Trim(parsed.value), entry);
+        SetPlaylistTitle(Trimmed(parsed.value), entry);
         break;
       case PlsLine::Key::kLength:
         entry.hundredths = ParseSeconds(parsed.value);
@@ -125,11 +112,11 @@ std::vector<PlaylistEntry> ParsePlaylist(std::string_view bytes, PlaylistFormat 
 }
 
 std::optional<std::int64_t> ParseSeconds(std::string_view text) {
-  text = Trim(text);
-  if (text.empty() || !IsDigit(text.front())) return std::nullopt;  // -1, other negatives, words
+  text = Trimmed(text);
+  if (text.empty() || !IsAsciiDigit(text.front())) return std::nullopt;  // -1, other negatives, words
   std::int64_t whole = 0;
   std::size_t i = 0;
-  for (; i < text.size() && IsDigit(text[i]); ++i) {
+  for (; i < text.size() && IsAsciiDigit(text[i]); ++i) {
     whole = whole * 10 + (text[i] - '0');
     if (whole > kMostHundredths / 100) return std::nullopt;
   }
@@ -139,7 +126,7 @@ std::optional<std::int64_t> ParseSeconds(std::string_view text) {
   if (i < text.size() && text[i] == '.') {
     ++i;
     int digits = 0;
-    for (; i < text.size() && IsDigit(text[i]); ++i, ++digits) {
+    for (; i < text.size() && IsAsciiDigit(text[i]); ++i, ++digits) {
       const int digit = text[i] - '0';
       if (digits < 2) {
         hundredths = hundredths * 10 + digit;
@@ -175,13 +162,13 @@ bool ParseExtinf(std::string_view line, PlaylistEntry& entry) {
   if (!StartsWithIgnoringCase(line, kTag)) return false;
   line.remove_prefix(kTag.size());
   const std::size_t comma = line.find(',');
-  std::string_view seconds = Trim(line.substr(0, comma));
+  std::string_view seconds = Trimmed(line.substr(0, comma));
   // Attributes (tvg-id="..." and the like) follow the seconds after a blank.
   const std::size_t blank = seconds.find_first_of(" \t");
   if (blank != std::string_view::npos) seconds = seconds.substr(0, blank);
   entry.hundredths = ParseSeconds(seconds);
   if (comma != std::string_view::npos) {
-    SetPlaylistTitle(Trim(line.substr(comma + 1)), entry);
+    SetPlaylistTitle(Trimmed(line.substr(comma + 1)), entry);
   } else {
     entry.title.clear();
     entry.artist.clear();
@@ -206,7 +193,7 @@ std::optional<std::string> FileUrlPath(std::string_view url) {
 }
 
 bool ParseM3uPath(std::string_view line, PlaylistEntry& entry) {
-  line = Trim(line);
+  line = Trimmed(line);
   if (line.empty() || line.front() == '#') return false;
   entry.path = std::string(line);
   entry.url = IsUrl(line);
@@ -219,7 +206,7 @@ bool ParseM3uPath(std::string_view line, PlaylistEntry& entry) {
 }
 
 bool ParsePlsLine(std::string_view line, PlsLine& parsed) {
-  line = Trim(line);
+  line = Trimmed(line);
   struct Key {
     std::string_view name;
     PlsLine::Key key;
@@ -231,13 +218,13 @@ bool ParsePlsLine(std::string_view line, PlsLine& parsed) {
     std::string_view rest = line.substr(key.name.size());
     int index = 0;
     std::size_t i = 0;
-    for (; i < rest.size() && IsDigit(rest[i]); ++i) {
+    for (; i < rest.size() && IsAsciiDigit(rest[i]); ++i) {
       index = index * 10 + (rest[i] - '0');
       if (index > kHighestPlsIndex) return false;
     }
     if (i == 0 || index == 0) return false;
     rest.remove_prefix(i);
-    rest = Trim(rest);
+    rest = Trimmed(rest);
     if (rest.empty() || rest.front() != '=') return false;
     parsed = {key.key, index, rest.substr(1)};
     return true;

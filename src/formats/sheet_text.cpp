@@ -1,22 +1,15 @@
 #include "formats/sheet_text.h"
 
+#include "console/ascii.h"
+
 namespace dubsort {
 namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::string_view Trim(std::string_view line) {
-  while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
-  while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
-  return line;
-}
 
 bool Digits(std::string_view text, std::size_t most, std::int64_t& value) {
   if (text.empty() || text.size() > most) return false;
   value = 0;
   for (char c : text) {
-    if (!IsDigit(c)) return false;
+    if (!IsAsciiDigit(c)) return false;
     value = value * 10 + (c - '0');
   }
   return true;
@@ -28,7 +21,7 @@ std::vector<SheetLine> SheetLines(std::string_view text) {
   std::vector<SheetLine> lines;
   for (int number = 1; !text.empty(); ++number) {
     const std::size_t end = text.find_first_of("\r\n");
-    const std::string_view line = Trim(text.substr(0, end));
+    const std::string_view line = Trimmed(text.substr(0, end), IsSheetBlank);
     if (!line.empty()) lines.push_back({number, line});
     if (end == std::string_view::npos) break;
     // CR LF ends one line, as a lone CR or LF does.
@@ -41,7 +34,7 @@ std::vector<SheetWord> SheetWords(std::string_view line) {
   std::vector<SheetWord> words;
   std::size_t at = 0;
   while (at < line.size()) {
-    if (IsBlank(line[at])) {
+    if (IsSheetBlank(line[at])) {
       ++at;
       continue;
     }
@@ -52,7 +45,7 @@ std::vector<SheetWord> SheetWords(std::string_view line) {
       for (++at; at < line.size() && line[at] != '"'; ++at) word.text += line[at];
       ++at;  // the closing quote
     } else {
-      while (at < line.size() && !IsBlank(line[at])) word.text += line[at++];
+      while (at < line.size() && !IsSheetBlank(line[at])) word.text += line[at++];
     }
     words.push_back(std::move(word));
   }

@@ -19,7 +19,8 @@ struct Token {
   int line = 1;
 };
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
+// A .toc's statements run over lines, so its blanks take in the line ends.
+bool IsTocBlank(char c) { return IsSheetBlank(c) || c == '\r' || c == '\n'; }
 bool IsWordChar(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == ':' ||
          c == '.' || c == '/' || c == '-' || c == '+';
@@ -74,7 +75,7 @@ class Tokens {
     // The end of the file is on the line of the last token.
     next_.line = line_;
     for (;;) {
-      while (at_ < text_.size() && IsBlank(text_[at_])) Step();
+      while (at_ < text_.size() && IsTocBlank(text_[at_])) Step();
       if (text_.substr(at_, 2) != "//") break;
       while (at_ < text_.size() && text_[at_] != '\n') ++at_;
     }
