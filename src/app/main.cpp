@@ -11,6 +11,7 @@
 #include "app/plan_file.h"
 #include "console/cp437.h"
 #include "console/host_front_end.h"
+#include "report/card.h"
 
 namespace {
 
@@ -30,6 +31,9 @@ int main(int argc, char** argv) {
   if (options.version) return PrintVersion();
   if (options.plan) {
     if (const std::string error = PlanFileError(*options.plan); !error.empty()) return Refuse(error, 2);
+  }
+  if (options.card) {
+    if (const std::string reason = CardUnavailable(); !reason.empty()) return Refuse("--card needs cairo and pango: " + reason, 2);
   }
   const std::string command_line = JoinCommandLine(options.dos_arguments);
   if (!options.sources.empty() && GivesDriveLetter(command_line)) {
@@ -69,7 +73,13 @@ int main(int argc, char** argv) {
     return Refuse(error.what(), 1);
   }
   front_end->Finish(console.screen(), status);
+  for (const std::string& remark : program.remarks) Refuse(remark, 0);
   if (!program.refusal.empty()) Refuse(program.refusal, 0);
   if (options.plan) status = KeepPlan(program, *options.plan, status);
+  if (options.card) {
+    // The card's title: the one given, else the album of the first source.
+    const std::string title = options.title.value_or(program.track_details[1].album);
+    status = KeepCard(program, *options.card, title, options.letter_paper, status);
+  }
   return status;
 }

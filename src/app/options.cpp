@@ -124,6 +124,20 @@ Options ReadOptions(const std::vector<std::string>& arguments, const std::functi
                              : "option '--gap' needs the seconds of silence between two tracks, 0 to 30");
       }
       (leader ? options.leader : options.gap) = *hundredths;
+    } else if (IsOption(argument, "--card")) {
+      options.card = OptionValue(arguments, i, "--card");
+      if (!options.card || !(EndsWithIgnoringCase(*options.card, ".pdf") || EndsWithIgnoringCase(*options.card, ".svg"))) {
+        return refuse("option '--card' needs a file name ending in .pdf or .svg");
+      }
+    } else if (IsOption(argument, "--card-paper")) {
+      const std::optional<std::string> paper = OptionValue(arguments, i, "--card-paper");
+      if (!paper || !(EqualIgnoringCase(*paper, "a4") || EqualIgnoringCase(*paper, "letter"))) {
+        return refuse("option '--card-paper' needs a4 or letter");
+      }
+      options.letter_paper = EqualIgnoringCase(*paper, "letter");
+    } else if (IsOption(argument, "--title")) {
+      options.title = OptionValue(arguments, i, "--title");
+      if (!options.title) return refuse("option '--title' needs the tape's title");
     } else if (argument.starts_with("--")) {
       return refuse("unknown option '" + argument + "'");
     } else if (exists(argument)) {

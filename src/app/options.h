@@ -19,6 +19,9 @@ struct Options {
   std::optional<float> tape_minutes;       // --tape: minutes per side
   std::int64_t leader = 0;                 // --leader, hundredths lost at the start of a side
   std::int64_t gap = 0;                    // --gap, hundredths of silence between two tracks
+  std::optional<std::string> card;         // --card FILE: .pdf or .svg
+  bool letter_paper = false;               // --card-paper letter (else A4)
+  std::optional<std::string> title;        // --title TEXT: the card's
   bool help = false;                       // --help or -h
   bool version = false;                    // --version
   std::string error;                       // why the command line cannot be taken (status 2)

@@ -12,6 +12,7 @@
 #include "console/ascii.h"
 #include "console/cp437.h"
 #include "console/write_all.h"
+#include "report/card.h"
 
 #ifdef DUBSORT_HAVE_JSON
 #include <nlohmann/json.hpp>
@@ -118,6 +119,17 @@ int KeepPlan(const Program& program, const std::string& file, int status) {
   const std::string text = PlanText(*plan);
 #endif
   const std::string error = WritePlanFile(file, text);
+  if (error.empty()) return status;
+  std::fprintf(stderr, "dubsort: %s\n", error.c_str());
+  return 1;
+}
+
+int KeepCard(const Program& program, const std::string& file, const std::string& title, bool letter, int status) {
+  const std::optional<TapePlan> plan = BuildTapePlan(program);
+  if (!plan) return status;
+  const Card card = MakeCard(*plan, title, letter ? CardPaper::kLetter : CardPaper::kA4,
+                             CardFormatOf(file).value_or(CardFormat::kPdf));
+  std::string error = card.error.empty() ? WritePlanFile(file, card.document) : "--card: " + card.error;
   if (error.empty()) return status;
   std::fprintf(stderr, "dubsort: %s\n", error.c_str());
   return 1;

@@ -32,4 +32,8 @@ std::string WritePlanFile(const std::string& file, std::string_view text);
 // standard error) when the plan cannot be written.
 int KeepPlan(const Program& program, const std::string& file, int status);
 
+// The same for the tape's J-card (--card FILE, .pdf or .svg): made from the
+// plan, with `title`, on A4 or letter paper.
+int KeepCard(const Program& program, const std::string& file, const std::string& title, bool letter, int status);
+
 }  // namespace dubsort

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -46,7 +48,7 @@ class SourcesBatchRun : public ::testing::Test {
     // A rip of three tracks of 0:10, 0:15 and 0:15 with its cue sheet.
     WriteSilentImage(folder / "album.bin", 40);
     WriteFile(folder / "album.cue",
-              "PERFORMER \"The Band\"\nFILE \"album.bin\" BINARY\n"
+              "TITLE \"Live Album\"\nPERFORMER \"The Band\"\nFILE \"album.bin\" BINARY\n"
               "  TRACK 01 AUDIO\n    TITLE \"Opening\"\n    INDEX 01 00:00:00\n"
               "  TRACK 02 AUDIO\n    TITLE \"Middle\"\n    INDEX 01 00:10:00\n"
               "  TRACK 03 AUDIO\n    TITLE \"Closing\"\n    INDEX 01 00:25:00\n");
@@ -67,7 +69,11 @@ TEST_F(SourcesBatchRun, ThreeSourcesMakeOneListNumberedAcrossThem) {
   // Down to track 3, the cue sheet's first, whose title shows below the box.
   const RunResult run = Run("\033[B\033[B\033", {"/T:14"}, {"cd", "album.cue", "mix.m3u"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "");
+  // The streams' lengths are the playlist's, and the user is told so.
+  const std::string mix = folder / "mix.m3u";
+  EXPECT_EQ(run.err, "dubsort: " + mix + ":3: http://radio.example/1.mp3: a stream, not a file, so the playlist's 3:05.00 "
+                     "stands in\ndubsort: " + mix + ":5: http://radio.example/2.mp3: a stream, not a file, so the "
+                     "playlist's 3:05.00 stands in\n");
   EXPECT_EQ(run.out, testing::SelectionScreen({
                          testing::kEmptyBoxRow,
                          "        ║Track  1    3:00   Y   ║",
@@ -112,6 +118,54 @@ TEST_F(SourcesBatchRun, TheListScrollsPastThirtyTracks) {
   EXPECT_EQ(run.out, testing::SelectionScreen(rows) + "\n\nTrack 45: Artist 45 - Song 45\n");
 }
 
+// The words of a PDF, as pdftotext reads them in order; empty without pdftotext.
+std::string PdfText(const std::string& pdf) {
+  const std::string command = "pdftotext -raw '" + pdf + "' - 2>/dev/null";
+  std::string text;
+  if (FILE* pipe = popen(command.c_str(), "r")) {
+    char buffer[4096];
+    while (const std::size_t n = fread(buffer, 1, sizeof buffer, pipe)) text.append(buffer, n);
+    pclose(pipe);
+  }
+  return text;
+}
+
+TEST_F(SourcesBatchRun, TheCardIsTitledByTheOptionOrTheFirstSourcesAlbum) {
+  if (system("pdftotext -v >/dev/null 2>&1") != 0) GTEST_SKIP() << "pdftotext is not installed (poppler-utils)";
+  struct Case {
+    std::vector<std::string> options, sources;
+    std::string title;
+  };
+  const Case cases[] = {
+      {{"--tape", "C60"}, {"album.cue", "cd"}, "Live Album"},
+      {{"--tape", "C60"}, {"cd", "album.cue"}, "Mixtape"},
+      {{"--tape", "C60", "--title", "Road Trip"}, {"album.cue"}, "Road Trip"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    std::vector<std::string> options = c.options;
+    options.insert(options.end(), {"--card", folder / "card.pdf"});
+    const RunResult run = Run("\r", options, c.sources);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const std::string text = PdfText(folder / "card.pdf");
+    EXPECT_TRUE(text.starts_with(c.title + "\n")) << text;
+    EXPECT_NE(text.find("The Band - Opening 0:10"), std::string::npos) << text;
+  }
+}
+
+// The program copied away from its modules is a build without them.
+TEST_F(SourcesBatchRun, WithoutTheCardsLibrariesTheCardIsRefusedAtOnce) {
+  const std::string lone = folder / "dubsort";
+  std::filesystem::copy_file(BinaryPath(), lone);
+  const RunResult run = RunBatch("", {.arguments = {"--card", folder / "card.pdf", folder / "cd"}},
+                                 lone);
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err,
+            "dubsort: --card needs cairo and pango: this dubsort was built without cairo and pango (Debian: apt-get "
+            "install libcairo2-dev libpango1.0-dev, then build it again)\nTry 'dubsort --help'.\n");
+}
+
 struct Refused {
   std::vector<std::string> options, sources;
   int status;
@@ -131,6 +185,8 @@ TEST_F(SourcesBatchRun, WhatCannotBeTakenIsToldBeforeAnythingIsDrawn) {
       {{}, {"cd", "notes.bin"}, 1, "DIR/notes.bin: not a kind of source dubsort reads"},
       {{}, {"empty"}, 1, "DIR/empty: no tracks in it"},
       {{}, {"fifty.m3u", "cd", "fifty.m3u"}, 1, "102 tracks in the sources; at most 99 can be planned at once"},
+      {{"--card", "card.png"}, {"cd"}, 2, "option '--card' needs a file name ending in .pdf or .svg"},
+      {{"--card-paper", "a5"}, {"cd"}, 2, "option '--card-paper' needs a4 or letter"},
   };
   for (const Refused& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.sources));

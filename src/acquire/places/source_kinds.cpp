@@ -34,7 +34,10 @@ constexpr SourceKind kKinds[] = {
     {"folder of track files", kFolder, {}, HoldsTrackFiles, "", OpenTrackFileFolder},
     {"folder of audio files", kFolder, {}, HoldsAudioFiles, "", OpenAudioFolder},
     {"M3U playlist", kFile, {".m3u", ".m3u8"}, nullptr, "",
-     [](const Place& place, Refusal& refusal) { return OpenPlaylist(place.path, PlaylistFormat::kM3u, refusal); }},
+     [](const Place& place, Refusal& refusal) {
+       const bool utf8 = EndsWithIgnoringCase(place.path, ".m3u8");
+       return OpenPlaylist(place.path, utf8 ? PlaylistFormat::kM3u8 : PlaylistFormat::kM3u, refusal);
+     }},
     {"PLS playlist", kFile, {".pls"}, nullptr, "",
      [](const Place& place, Refusal& refusal) { return OpenPlaylist(place.path, PlaylistFormat::kPls, refusal); }},
     {"cue sheet", kFile, {".cue"}, nullptr, "", OpenCueSheetImage, true},
