@@ -53,6 +53,7 @@ inline void AsUnprivilegedUser(const std::filesystem::path& fixture, const std::
       [[maybe_unused]] const ssize_t written = write(reason_pipe[1], reason.data(), reason.size());
       _exit(kNoUser);
     }
+    close(reason_pipe[1]);  // or a process the check starts would hold the parent's read open
     check();
     std::fflush(nullptr);
     // No exit handlers: the child leaves the test's fixtures and output to
