@@ -27,17 +27,18 @@
 
 #include "program/track_files.h"
 #include "app/main_flow.h"
-#include "console/script_front_end.h"
 #include "optimise/search.h"
 #include "reference_search.h"
 #include "whole_process.h"
 #include "support/literal_search.h"
+#include "support/script_front_end.h"
 #include "support/search_setup.h"
 
 namespace dubsort {
 namespace {
 
 using bench::Clock;
+using testing::ScriptFrontEnd;
 using testing::TrackTime;
 
 class SilentFrontEnd : public FrontEnd {

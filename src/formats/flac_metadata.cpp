@@ -204,7 +204,7 @@ Refusal FlacCueSheetTable(const FlacMetadata& metadata, std::int64_t total, Disc
                                       ", beyond the longest track a disc can hold");
   }
   table.lead_out = static_cast<std::int32_t>(lead_out_frames);
-  if (FinishDiscTable(table) != 0) {
+  if (FinishDiscTable(table)) {
     return Refuse(kUnknownMedium, "its CUESHEET block's tracks are not in order, or one has no length");
   }
   disc = std::move(table);

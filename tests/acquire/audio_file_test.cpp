@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -18,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "support/unprivileged.h"
 #include "audio_fixtures.h"
 #include "host_fixtures.h"
 
@@ -246,24 +246,20 @@ TEST(ReadAudioFile, AFileThatGrowsWhileReadGivesALengthOr72) {
   writer.join();
 }
 
-// Run as root, the check drops to the user nobody in a child, where file
-// modes hold.
 TEST(ReadAudioFile, UnreadableFileIs75) {
   TempFolder folder;
-  ASSERT_TRUE(WriteSound(folder / "locked.wav", kWav, 44100, 441));
-  ASSERT_EQ(chmod((folder / "locked.wav").c_str(), 0), 0);
-  ASSERT_EQ(chmod(folder.path().c_str(), 0755), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(100);
+  const std::string locked = folder / "locked.wav";
+  ASSERT_TRUE(WriteSound(locked, kWav, 44100, 441));
+  // Read while it can be: the file is good, and the decoder is loaded
+  // before the check gives up root, which a build folder may be closed to.
+  AudioFile readable;
+  ASSERT_EQ(ReadAudioFile(locked, readable).code, 0);
+  ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+  AsUnprivilegedUser(folder.path(), [&] {
+    if (access(locked.c_str(), R_OK) == 0) GTEST_SKIP() << "file modes do not stop this user: chmod does not refuse";
     AudioFile file;
-    _exit(ReadAudioFile(folder / "locked.wav", file).code);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 75);
+    EXPECT_EQ(ReadAudioFile(locked, file).code, 75);
+  });
 }
 
 // Each file is closed when it has been read: no descriptor is left behind.

@@ -8,14 +8,15 @@
 
 #include "console/colours.h"
 #include "console/ending.h"
-#include "console/script_front_end.h"
 #include "support/screen_text.h"
+#include "support/script_front_end.h"
 
 namespace dubsort {
 namespace {
 
 using testing::RowText;
 using testing::ScreenText;
+using testing::ScriptFrontEnd;
 
 // Keys as the script front end reads them (decoded like piped input).
 constexpr char kLeft[] = "\x1b[D";
@@ -97,6 +98,75 @@ TEST(ConsoleTest, ClearScreenInTheCurrentColours) {
   EXPECT_EQ(t.Screen(), "");
   EXPECT_EQ(testing::Backgrounds(t.console.screen(), 12), std::string(80, '1'));
   EXPECT_EQ(t.Cursor(), "1,1");
+}
+
+// ---- Writing text from outside ---------------------------------------------
+
+struct OutsideTextCase {
+  std::string text;
+  int columns;
+  std::string unicode;  // the field between "[" and "]" where Unicode is shown
+  std::string cp437;    // where only the code page is
+};
+
+TEST(PrintUtf8Test, CutByDisplayWidthAndPaddedToTheField) {
+  const std::string sun = "\xE6\x97\xA5", book = "\xE6\x9C\xAC", word = "\xE8\xAA\x9E";  // 日 本 語
+  const std::string acute = "\xCC\x81";
+  const OutsideTextCase cases[] = {
+      {"Abc", 10, "Abc       ", "Abc       "},
+      {"Bj\xC3\xB6rk", 10, "Bj\xC3\xB6rk     ", "Bj\xC3\xB6rk     "},
+      {"", 4, "    ", "    "},
+      {"abc", 0, "", ""},
+      // wide characters take two columns, and one that would be cut in half
+      // is left out
+      {sun + book + word, 10, sun + book + word + "    ", "???       "},
+      {sun + book + word, 5, sun + book + " ", "???  "},
+      {sun, 2, sun, "? "},
+      {sun, 1, " ", "?"},
+      {"a" + sun, 2, "a ", "a?"},
+      // a combining mark takes none: on the character before it, also after
+      // the field is full; with none before it, it is left out
+      {"e" + acute + "x", 3, "e" + acute + "x ", "e?x"},
+      {"ab" + acute + "c", 2, "ab" + acute, "ab"},
+      {acute + "a", 3, "a  ", "?a "},
+      {"\xE2\x9D\xA4\xEF\xB8\x8F", 2, "\xE2\x9D\xA4\xEF\xB8\x8F ", "??"},      // ❤ and a variation selector
+      {"\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8", 3, "\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8 ", "???"},  // 각 in jamo
+      {"x\xE2\x80\x8By", 3, "x\xE2\x80\x8By ", "x?y"},                         // a zero-width space
+      // letters that only look like a glyph of the code page are themselves
+      {"\xCE\xB2\xCE\xBC", 3, "\xCE\xB2\xCE\xBC ", "\xC3\x9F\xC2\xB5 "},         // beta, mu
+      {"\xE2\x84\xA6\xC2\xB5", 3, "\xE2\x84\xA6\xC2\xB5 ", "\xCE\xA9\xC2\xB5 "},     // the ohm sign, the micro sign
+      // the replacement character is a character the code page lacks
+      {"\xEF\xBF\xBD" "a", 3, "\xEF\xBF\xBD" "a ", "?a "},
+      // control characters and malformed bytes: "?" either way
+      {"a\tb\x1B[2Jc", 10, "a?b?[2Jc  ", "a?b?[2Jc  "},
+      {"\xC2\x9B" "1m", 4, "?1m ", "?1m "},
+      {"\xE2\x80\xAE" "cba\xE2\x81\xA6", 6, "?cba? ", "?cba? "},
+      {"\xE2\x80\x8E\xE2\x80\x8F\xD8\x9C\xE2\x80\xA8\xE2\x80\xA9", 5, "?????", "?????"},
+      {"\xE2\x80\x8E" + acute, 2, "?" + acute + " ", "??"},
+      {"a\xFF\xC3" "b", 5, "a??b ", "a??b "},
+  };
+  for (const bool unicode : {true, false}) {
+    for (const OutsideTextCase& c : cases) {
+      SCOPED_TRACE(::testing::PrintToString(c.text) + (unicode ? " in Unicode" : " in code page 437"));
+      Typed t;
+      t.front_end.unicode = unicode;
+      t.console.PrintText("[", false);
+      t.console.SetColours(colour::kWhite, colour::kBlue);
+      t.console.PrintUtf8(c.text, c.columns);
+      t.console.SetColours(colour::kLightGrey, colour::kBlack);
+      t.console.PrintText("]", false);
+      EXPECT_EQ(RowText(t.console.screen(), 1), "[" + (unicode ? c.unicode : c.cp437) + "]");
+      EXPECT_EQ(t.Cursor(), "1," + std::to_string(c.columns + 3));
+      EXPECT_EQ(testing::Foregrounds(t.console.screen(), 1).substr(0, static_cast<std::size_t>(c.columns + 3)),
+                "7" + std::string(static_cast<std::size_t>(c.columns), 'F') + "77");
+      if (!unicode) {
+        // Nothing but code page bytes, as the screen has always held.
+        for (int column = 1; column <= Screen::kColumns; ++column) {
+          EXPECT_EQ(t.console.screen().at(1, column).text_size, 0) << column;
+        }
+      }
+    }
+  }
 }
 
 // ---- Printing numbers ------------------------------------------------------
@@ -441,6 +511,66 @@ TEST(LineEditTest, KillingAWrappedReplyBlanksItsSecondRow) {
   EXPECT_EQ(t.Input("N", true, Reply::kText).text, "ab");
   EXPECT_EQ(t.Screen(), "N? ab");
   EXPECT_EQ(t.Cursor(), "2,1");
+}
+
+// CTRL+K inside a reply on row 24, the reply on one row, wrapped (which
+// scrolled the screen) or ending in column 80: what it takes off is blanked
+// without scrolling again, the cursor stays where the reply now ends, and
+// the reply goes on from its scrolled start. The keys after the kill are
+// typed once the line input has drawn it.
+TEST(LineEditTest, KillingToTheEndOfAReplyOnRow24) {
+  const std::string a77(77, 'a'), b80(80, 'b'), r(70, 'r');
+  struct Case {
+    std::string to_the_kill;
+    std::vector<std::string> rows_22_to_24_killed;
+    std::string cursor_killed;
+    std::string after;
+    std::string reply;
+    std::vector<std::string> rows_20_to_24;
+  };
+  const Case cases[] = {
+      {"abcdef\x02\x02\x02\x0b", {"", "above", "N? abc"}, "24,7",
+       "\r", "abc", {"", "", "above", "N? abc", ""}},
+      // Killed in the reply's first row, its second row blanked.
+      {std::string(90, 'a') + "\x01\x06\x06\x06\x06\x06\x0b", {"above", "N? aaaaa", ""}, "23,9",
+       "\r", "aaaaa", {"", "", "above", "N? aaaaa", ""}},
+      // Killed in its second row.
+      {std::string(90, 'a') + "\x02\x02\x02\x02\x02\x0b", {"above", "N? " + a77, "aaaaaaaa"}, "24,9",
+       "b\r", std::string(85, 'a') + "b", {"", "above", "N? " + a77, "aaaaaaaab", ""}},
+      // Killed whole, then typed past row 24 again: a second scroll.
+      {std::string(90, 'a') + "\x01\x0b", {"above", "N?", ""}, "23,4",
+       std::string(170, 'b') + "\x01X\r", "X" + std::string(170, 'b'),
+       {"above", "N? X" + std::string(76, 'b'), b80, std::string(14, 'b'), ""}},
+      // A reply ending in column 80: the blanks end there too, on the
+      // pending wrap.
+      {r + "rrrrrrr\x02\x02\x02\x02\x02\x02\x02\x0b", {"", "above", "N? " + r}, "24,74",
+       "\r", r, {"", "", "above", "N? " + r, ""}},
+      // Killed back to column 80 of the row above: the wrap stays pending,
+      // and ENTER leaves no empty row.
+      {std::string(80, 'a') + "\x02\x02\x02\x0b", {"above", "N? " + a77, ""}, "23,81",
+       "\r", a77, {"", "", "above", "N? " + a77, ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.to_the_kill));
+    Typed t(c.to_the_kill);
+    t.console.MoveCursor(23, 1);
+    t.console.PrintText("above");
+    std::vector<std::string> killed;
+    t.front_end.on_wait = [&](const Screen& screen) {
+      if (t.front_end.keys_waiting() > 0 || !killed.empty()) return;
+      for (int row = 22; row <= 24; ++row) killed.push_back(RowText(screen, row));
+      killed.push_back(std::to_string(screen.cursor_row()) + "," + std::to_string(screen.cursor_column()));
+      t.front_end.Type(c.after);
+    };
+    EXPECT_EQ(t.Input("N", true, Reply::kText).text, c.reply);
+    std::vector<std::string> expected_killed = c.rows_22_to_24_killed;
+    expected_killed.push_back(c.cursor_killed);
+    EXPECT_EQ(killed, expected_killed);
+    std::vector<std::string> rows;
+    for (int row = 20; row <= 24; ++row) rows.push_back(RowText(t.console.screen(), row));
+    EXPECT_EQ(rows, c.rows_20_to_24);
+    EXPECT_EQ(t.Cursor(), "24,1");
+  }
 }
 
 TEST(LineEditTest, OtherKeysAreIgnored) {

@@ -241,21 +241,20 @@ TEST(TerminalFrontEndTest, LoneEscapeIsTheEscKeyAfterTheTimeout) {
   // A sequence in one write is its key...
   pty.Type("\x1b[A");
   EXPECT_EQ(front_end->WaitKey(screen), key::kUp);
-  // ... but ESC and "[A" typed apart, while the program waits, are three.
-  std::thread typist([&pty] {
-    pty.Type("\x1b");
-    std::this_thread::sleep_for(3 * TerminalOptions{}.escape_timeout);
-    pty.Type("[A");
-  });
+  // ... but ESC and "[A" typed apart, the ESC already taken for the key, are
+  // three.
+  pty.Type("\x1b");
   EXPECT_EQ(front_end->WaitKey(screen), key::kEsc);
-  typist.join();
+  pty.Type("[A");
   EXPECT_EQ(front_end->WaitKey(screen), "[");
   EXPECT_EQ(front_end->WaitKey(screen), "A");
   front_end->Finish(screen, 0);
 }
 
-// Bytes 60 ms apart, as over a slow link: within ESCDELAY's 100 ms they are
-// one key, past its 30 ms they are ESC and what follows.
+// The rest of a sequence 60 ms after its ESC, as over a slow link: within
+// an ESCDELAY of 10 s it joins the ESC (a delay that no load stretches 60 ms
+// to); with one of 30 ms the ESC has been taken for the ESC key before the
+// rest is typed, and that rest is keys of its own.
 TEST(TerminalFrontEndTest, TheEscapeDelayComesFromEscdelay) {
   struct Case {
     const char* escdelay;
@@ -263,12 +262,13 @@ TEST(TerminalFrontEndTest, TheEscapeDelayComesFromEscdelay) {
     std::vector<std::string> keys;
   };
   const Case cases[] = {
-      {"100", "[B", {key::kDown}},
-      {"100", "x", {key::Alt('x')}},
+      {"10000", "[B", {key::kDown}},
+      {"10000", "x", {key::Alt('x')}},
       {"30", "[B", {key::kEsc, "[", "B"}},
       {"30", "x", {key::kEsc, "x"}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("ESCDELAY=") + c.escdelay + " then " + c.rest);
     Pty pty;
     ASSERT_TRUE(pty.ok());
     TerminalOptions options;
@@ -277,21 +277,68 @@ TEST(TerminalFrontEndTest, TheEscapeDelayComesFromEscdelay) {
     auto front_end = TerminalFrontEnd::Open(pty.slave(), pty.slave(), options, refusal);
     ASSERT_NE(front_end, nullptr) << refusal;
     const Screen screen;
-    std::thread typist([&pty, &c] {
-      pty.Type("\x1b");
-      std::this_thread::sleep_for(60ms);
-      pty.Type(c.rest);
-    });
     std::vector<std::string> keys;
-    while (keys.size() < c.keys.size()) {
-      const std::optional<std::string> k = front_end->WaitKey(screen);
-      if (!k) break;
-      keys.push_back(*k);
+    const auto start = std::chrono::steady_clock::now();
+    if (c.keys.front() == key::kEsc) {
+      pty.Type("\x1b");
+      keys.push_back(front_end->WaitKey(screen).value_or("(end)"));
+      const auto waited = std::chrono::steady_clock::now() - start;
+      EXPECT_GE(waited, 30ms);
+      EXPECT_LT(waited, 10s) << "not the delay of 30 ms";
+      pty.Type(c.rest);
+    } else {
+      std::thread typist([&pty, &c] {
+        pty.Type("\x1b");
+        std::this_thread::sleep_for(60ms);
+        pty.Type(c.rest);
+      });
+      keys.push_back(front_end->WaitKey(screen).value_or("(end)"));
+      typist.join();
     }
-    typist.join();
-    EXPECT_EQ(keys, c.keys) << "ESCDELAY=" << c.escdelay << " then " << c.rest;
+    while (keys.size() < c.keys.size()) keys.push_back(front_end->WaitKey(screen).value_or("(end)"));
+    EXPECT_EQ(keys, c.keys);
     front_end->Finish(screen, 0);
   }
+}
+
+// The search polls once per combination and passes over the rest when a poll
+// finds no key, so an ESC typed ahead must come from the very poll that
+// reaches it, decided: the poll waits for the escape delay, or for the rest
+// of a sequence if one comes within it.
+TEST(TerminalFrontEndTest, APollThatReachesALoneEscWaitsForItToBeDecided) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  TerminalOptions options;
+  options.escape_timeout = 200ms;
+  std::string refusal;
+  auto front_end = TerminalFrontEnd::Open(pty.slave(), pty.slave(), options, refusal);
+  ASSERT_NE(front_end, nullptr) << refusal;
+  const Screen screen;
+  const auto typed = std::chrono::steady_clock::now();
+  pty.Type("x\x1b");
+  EXPECT_EQ(PollKeys(*front_end, screen, 1, 5s), std::vector<std::string>{"x"});
+  EXPECT_EQ(front_end->PollKey(screen), key::kEsc);
+  EXPECT_GE(std::chrono::steady_clock::now() - typed, options.escape_timeout) << "decided before its delay";
+  EXPECT_EQ(front_end->PollKey(screen), "");
+  front_end->Finish(screen, 0);
+
+  // The rest of a sequence within the delay: the poll gives its key.
+  Pty slow;
+  ASSERT_TRUE(slow.ok());
+  options.escape_timeout = 10s;
+  front_end = TerminalFrontEnd::Open(slow.slave(), slow.slave(), options, refusal);
+  ASSERT_NE(front_end, nullptr) << refusal;
+  slow.Type("\x1b");
+  std::string key;
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  std::thread typist([&slow] {
+    std::this_thread::sleep_for(60ms);
+    slow.Type("[B");
+  });
+  while (key.empty() && std::chrono::steady_clock::now() < deadline) key = front_end->PollKey(screen);
+  typist.join();
+  EXPECT_EQ(key, key::kDown);
+  front_end->Finish(screen, 0);
 }
 
 TEST(TerminalFrontEndTest, PollKeyNeverWaits) {
@@ -449,8 +496,20 @@ TEST(TerminalFrontEndTest, ATerminalThatCannotMoveItsCursorIsRefusedUntouched) {
                          "screen; run it in a terminal window, or pipe its keys in.\n");
 }
 
-// Shrunk while it waits: the notice, keys still taken, and once the terminal
-// is large enough the whole screen again.
+// The terminal's new size, as a window manager sets it, and the signal that
+// tells of it.
+void Resize(Pty& pty, int columns, int rows) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  ASSERT_EQ(ioctl(pty.slave(), TIOCSWINSZ, &size), 0);
+  raise(SIGWINCH);
+}
+
+// Shrunk while it waits: the notice, centred in each new size, again when
+// the rows alone or the columns alone change while too small; the keys are
+// still taken and what the program draws meanwhile is held back. Once both
+// the rows and the columns are enough, the whole screen again.
 TEST(TerminalFrontEndTest, ShrunkBelowTheScreenShowsTheNoticeAndKeepsTheKeys) {
   Pty pty;
   ASSERT_TRUE(pty.ok());
@@ -460,35 +519,40 @@ TEST(TerminalFrontEndTest, ShrunkBelowTheScreenShowsTheNoticeAndKeepsTheKeys) {
   pty.Type("a");
   EXPECT_EQ(front_end->WaitKey(screen), "a");
   pty.Output("\x1b[?25h");
-  pty.ClearOutput();
-
-  auto resize = [&pty](int columns, int rows) {
-    winsize size{};
-    size.ws_row = static_cast<unsigned short>(rows);
-    size.ws_col = static_cast<unsigned short>(columns);
-    ASSERT_EQ(ioctl(pty.slave(), TIOCSWINSZ, &size), 0);
-    raise(SIGWINCH);
+  struct Step {
+    int columns, rows;
+    std::string notice_at;  // where the notice goes; empty: the screen is shown
   };
-  resize(60, 18);
-  pty.Type("b");
-  EXPECT_EQ(front_end->WaitKey(screen), "b");
-  screen.Write("b");
-  pty.Type("c");
-  EXPECT_EQ(front_end->WaitKey(screen), "c");
-  // Centred in 60x18: row 9, column 8.
-  const std::string notice_frame = "\x1b[9;8H" + std::string(TerminalPainter::kNotice) + "\x1b[?7h";
-  const std::string notice = pty.Output(notice_frame);
-  EXPECT_TRUE(notice.ends_with(notice_frame)) << ::testing::PrintToString(notice);
-  EXPECT_EQ(notice.find("Your CD"), std::string::npos) << "the screen was drawn into a small terminal";
-
-  pty.ClearOutput();
-  resize(80, 24);
-  pty.Type("d");
-  EXPECT_EQ(front_end->WaitKey(screen), "d");
-  ReplayTerminal terminal;
-  terminal.Feed(pty.Output("\x1b[?25h"));
-  EXPECT_EQ(terminal.erases(), 1);
-  terminal.ExpectShows(screen, ColourMode::kSgr16);
+  const Step steps[] = {
+      {60, 18, "\x1b[9;8H"},
+      {80, 24, ""},
+      {80, 20, "\x1b[10;18H"},  // rows only, too few
+      {70, 20, "\x1b[10;13H"},  // columns only, too few as well
+      {70, 30, "\x1b[15;13H"},  // rows only, enough of them
+      {80, 30, ""},             // columns only, enough
+      {79, 30, "\x1b[15;18H"},  // columns only, one too few
+      {79, 24, "\x1b[12;18H"},  // rows only, still
+      {80, 24, ""},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::to_string(step.columns) + "x" + std::to_string(step.rows));
+    pty.ClearOutput();
+    Resize(pty, step.columns, step.rows);
+    pty.Type("k");
+    EXPECT_EQ(front_end->WaitKey(screen), "k");
+    if (step.notice_at.empty()) {
+      ReplayTerminal terminal;
+      terminal.Feed(pty.Output("\x1b[?25h"));
+      EXPECT_EQ(terminal.erases(), 1);
+      terminal.ExpectShows(screen, ColourMode::kSgr16);
+      continue;
+    }
+    screen.Write("k");
+    pty.Type("l");
+    EXPECT_EQ(front_end->WaitKey(screen), "l");
+    const std::string notice_frame = step.notice_at + std::string(TerminalPainter::kNotice) + "\x1b[?7h";
+    EXPECT_EQ(pty.Output(notice_frame), "\x1b[?25l\x1b[?7l\x1b[0m\x1b[H\x1b[2J" + notice_frame);
+  }
   front_end->Finish(screen, 0);
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -63,6 +64,19 @@ TEST(TerminalPainterTest, InvalidateGivesAFullRedraw) {
   terminal.ExpectShows(screen, ColourMode::kNoColour);
 }
 
+// Numbers 0..n-1 drawn from a seed, the same on every run.
+class Draws {
+ public:
+  explicit Draws(std::uint32_t seed) : seed_(seed) {}
+  int operator()(int n) {
+    seed_ = seed_ * 1664525u + 1013904223u;
+    return static_cast<int>((seed_ >> 8) % static_cast<std::uint32_t>(n));
+  }
+
+ private:
+  std::uint32_t seed_;
+};
+
 // Many frames of random changes, as a computing program would make them, with
 // some frames skipped (coalesced): the terminal always ends up showing the
 // screen of the last frame.
@@ -70,11 +84,7 @@ TEST(TerminalPainterTest, ReplayedFramesAlwaysShowTheScreen) {
   Screen screen;
   TerminalPainter painter(ColourMode::kBoldBright);
   ReplayTerminal terminal;
-  std::uint32_t seed = 7;
-  auto next = [&](int n) {
-    seed = seed * 1664525u + 1013904223u;
-    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(n));
-  };
+  Draws next(7);
   for (int frame = 0; frame < 300; ++frame) {
     for (int change = next(20); change >= 0; --change) {
       screen.MoveCursor(1 + next(24), 1 + next(80));
@@ -93,42 +103,63 @@ TEST(TerminalPainterTest, ReplayedFramesAlwaysShowTheScreen) {
 }
 
 // Shrunk below 80x24 while running, the terminal is shown one centred line
-// saying the size needed; grown again, it gets the whole screen anew.
-TEST(TerminalPainterTest, ATerminalShrunkWhileRunningShowsTheSizeNeeded) {
+// saying the size needed, again whenever the size changes while too small,
+// by rows only or by columns only, and nothing else while it stays the same;
+// grown again, it gets the whole screen anew. A size whose rows or columns
+// alone are enough is still too small.
+TEST(TerminalPainterTest, ATerminalTooSmallShowsTheSizeNeededUntilLargeEnough) {
+  struct Step {
+    int rows, columns;
+    int notice_row, notice_column;  // 0: the screen is shown
+  };
+  const Step steps[] = {
+      {24, 80, 0, 0},
+      {20, 80, 10, 18},   // rows only, too few
+      {18, 80, 9, 18},    // rows only, still too few
+      {18, 70, 9, 13},    // columns only, too few as well
+      {18, 50, 9, 3},     // columns only
+      {10, 40, 5, 1},     // both, the line cut at the edge
+      {18, 70, 9, 13},
+      {30, 70, 15, 13},   // rows only, enough of them now
+      {30, 80, 0, 0},     // columns only, enough
+      {25, 79, 13, 18},   // columns only, one too few
+      {20, 100, 10, 28},  // columns enough, rows too few
+      {24, 100, 0, 0},    // rows only, enough
+  };
+  const std::string notice(TerminalPainter::kNotice);
   Screen screen;
   screen.MoveCursor(22, 1);
   screen.Write(std::string(80, '#'));
   TerminalPainter painter(ColourMode::kSgr16);
-  painter.SetSize(20, 60);
-  ASSERT_TRUE(painter.Behind(screen));
   ReplayTerminal terminal;
-  terminal.Feed(painter.Frame(screen));
-  const std::string notice(TerminalPainter::kNotice);
-  for (int r = 1; r <= 24; ++r) {
-    for (int c = 1; c <= 80; ++c) {
-      const bool in_notice = r == 10 && c >= 8 && c < 8 + static_cast<int>(notice.size());
-      ASSERT_EQ(terminal.at(r, c).glyph, in_notice ? notice.substr(static_cast<std::size_t>(c - 8), 1) : " ")
-          << r << "," << c;
+  int erases = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::to_string(step.columns) + "x" + std::to_string(step.rows));
+    painter.SetSize(step.rows, step.columns);
+    ASSERT_TRUE(painter.Behind(screen));
+    terminal.Feed(painter.Frame(screen));
+    EXPECT_EQ(terminal.erases(), ++erases) << "every change of size while too small, and the first frame after, "
+                                              "start from an empty terminal";
+    if (step.notice_row == 0) {
+      terminal.ExpectShows(screen, ColourMode::kSgr16);
+      EXPECT_EQ(painter.last_row(), 22);
+      continue;
     }
+    for (int r = 1; r <= Screen::kTextRows; ++r) {
+      for (int c = 1; c <= Screen::kColumns; ++c) {
+        const int at = c - step.notice_column;
+        const bool in_notice = r == step.notice_row && at >= 0 && at < std::min(static_cast<int>(notice.size()), step.columns);
+        ASSERT_EQ(terminal.at(r, c).glyph, in_notice ? notice.substr(static_cast<std::size_t>(at), 1) : " ")
+            << r << "," << c;
+      }
+    }
+    EXPECT_EQ(painter.last_row(), step.notice_row);
+    // Nothing more while the size stays, whatever the program draws.
+    screen.MoveCursor(5, erases);
+    screen.Write("x");
+    painter.SetSize(step.rows, step.columns);
+    EXPECT_FALSE(painter.Behind(screen));
   }
-  EXPECT_EQ(terminal.erases(), 1);
-  EXPECT_EQ(painter.last_row(), 10);
-  // Nothing more while it stays small, whatever the program draws.
-  screen.Write("more");
-  EXPECT_FALSE(painter.Behind(screen));
-  // A new small size gets the notice again, centred in it.
-  painter.SetSize(18, 50);
-  ASSERT_TRUE(painter.Behind(screen));
-  terminal.Feed(painter.Frame(screen));
-  EXPECT_EQ(terminal.at(9, 3).glyph, "D");
-  EXPECT_EQ(terminal.erases(), 2);
-
-  painter.SetSize(24, 80);
-  ASSERT_TRUE(painter.Behind(screen));
-  terminal.Feed(painter.Frame(screen));
-  EXPECT_EQ(terminal.erases(), 3);
-  terminal.ExpectShows(screen, ColourMode::kSgr16);
-  EXPECT_EQ(painter.last_row(), 23);
 }
 
 // In a terminal that is not UTF-8 every byte is ASCII: the box through the
@@ -149,6 +180,77 @@ TEST(TerminalPainterTest, LineDrawingSetForTheBoxAndNoByteAbove127) {
   screen.Write("\xc8");
   const std::string next = painter.Frame(screen);
   EXPECT_NE(next.find("\x0em\x0f"), std::string::npos) << ::testing::PrintToString(next);
+}
+
+const std::string kSun = "\xE6\x97\xA5";  // 日
+const std::string kAcute = "\xCC\x81";
+
+// A wide character goes out once, from its left half, and the terminal's
+// cursor moves on two columns; a combining mark goes with its character.
+TEST(TerminalPainterTest, AWideCharacterIsSentOnceWithItsMarks) {
+  Screen screen;
+  TerminalPainter painter(ColourMode::kSgr16);
+  ReplayTerminal terminal;
+  terminal.Feed(painter.Frame(screen));
+  screen.MoveCursor(23, 1);
+  screen.Write("T: ");
+  screen.PutCharacter(kSun, 2, '?');
+  screen.Write("e");
+  screen.JoinToPrevious(kAcute);
+  const std::string frame = painter.Frame(screen);
+  EXPECT_EQ(frame, "\x1b[?25l\x1b[?7l\x1b[23;1H\x1b[0;37;40mT:" "\x1b[23;4H" + kSun + "e" + kAcute +
+                       "\x1b[0m\x1b[?7h\x1b[23;7H\x1b[?25h");
+  terminal.Feed(frame);
+  terminal.ExpectShows(screen, ColourMode::kSgr16);
+  // The right half alone changing (a blank over the left half) sends both.
+  screen.MoveCursor(23, 5);
+  screen.Write("x");
+  const std::string next = painter.Frame(screen);
+  EXPECT_EQ(next, "\x1b[?25l\x1b[?7l\x1b[23;4H\x1b[0;37;40m x\x1b[0m\x1b[?7h\x1b[23;6H\x1b[?25h");
+  terminal.Feed(next);
+  terminal.ExpectShows(screen, ColourMode::kSgr16);
+}
+
+// Random frames of code page bytes, wide and narrow characters and marks,
+// written over each other: the terminal, which blanks the other half of a
+// wide character written over as xterm does, always shows the screen.
+TEST(TerminalPainterTest, ReplayedFramesOfTextAlwaysShowTheScreen) {
+  const std::string wide[] = {kSun, "\xE6\x9C\xAC", "\xF0\x9F\x8E\xB5", "\xEF\xBC\xA1"};
+  const std::string narrow[] = {"\xC3\xA9", "\xCE\xB2", "\xD0\xAF", "\xE2\x80\x93"};
+  const std::string marks[] = {kAcute, "\xEF\xB8\x8F", "\xE2\x80\x8D"};
+  Screen screen;
+  TerminalPainter painter(ColourMode::kSgr16);
+  ReplayTerminal terminal;
+  Draws next(11);
+  for (int frame = 0; frame < 300; ++frame) {
+    screen.MoveCursor(1 + next(24), 1 + next(80));
+    for (int change = next(30); change >= 0; --change) {
+      if (next(8) == 0) screen.MoveCursor(1 + next(24), 1 + next(80));
+      screen.SetColours(next(16), next(8));
+      switch (next(5)) {
+        case 0: screen.Put(static_cast<std::uint8_t>(32 + next(95))); break;
+        case 1: screen.PutCharacter(narrow[next(4)], 1, '?'); break;
+        case 2: screen.JoinToPrevious(marks[next(3)]); break;
+        default: screen.PutCharacter(wide[next(4)], 2, '?'); break;
+      }
+    }
+    if (next(3) == 0) continue;
+    terminal.Feed(painter.Frame(screen));
+    ASSERT_NO_FATAL_FAILURE(terminal.ExpectShows(screen, ColourMode::kSgr16)) << "frame " << frame;
+  }
+}
+
+// Where the terminal is not UTF-8 a cell of text shows its code page
+// stand-in, and the right half of a wide character a blank of its own.
+TEST(TerminalPainterTest, TextCellsWithoutUtf8AreTheirStandIns) {
+  Screen screen;
+  screen.PutCharacter(kSun, 2, '?');
+  screen.PutCharacter("\xC3\xA9", 1, 130);
+  screen.Write("!");
+  TerminalPainter painter(ColourMode::kSgr16, GlyphSet::Ascii());
+  const std::string frame = painter.Frame(screen);
+  EXPECT_NE(frame.find("\x1b[1;1H\x1b[0;37;40m? ?!"), std::string::npos) << ::testing::PrintToString(frame);
+  for (char c : frame) ASSERT_LT(static_cast<unsigned char>(c), 128u) << ::testing::PrintToString(frame);
 }
 
 TEST(TerminalPainterTest, Farewell) {

@@ -101,7 +101,7 @@ int ReadTable(CdIo_t* cdio, DiscTable& disc) {
   table.lead_out = cdio_get_track_lsn(cdio, CDIO_CDROM_LEADOUT_TRACK);
   if (table.lead_out == CDIO_INVALID_LSN) return kDeviceFault;
   // A table that cannot be right is never shown.
-  if (FinishDiscTable(table) != 0) return kUnknownMedium;
+  if (FinishDiscTable(table)) return kUnknownMedium;
   disc = std::move(table);
   return 0;
 }
@@ -263,18 +263,14 @@ int CheckNrgFile(const std::string& path) {
   std::string tail(static_cast<std::size_t>(std::min<std::int64_t>(size, kNrgTailBytes)), '\0');
   const ssize_t got = pread(fd.get(), tail.data(), tail.size(), size - static_cast<std::int64_t>(tail.size()));
   if (got != static_cast<ssize_t>(tail.size())) return kUnknownMedium;
-  return CheckNrgStructure(size, tail);
+  return CheckNrgStructure(size, tail).code;
 }
 
 // Reads the table of contents through libcdio. Returns 0 or the failure
 // number (see OpenDisc).
 int ReadDiscTable(const std::string& place, DiscSource source, DiscTable& disc) {
   cdio_log_set_handler(IgnoreLog);
-  if (source == DiscSource::kImage) {
-    // The other image kinds have readers of their own.
-    if (!EndsWithIgnoringCase(place, ".nrg")) return kUnknownMedium;
-    return ReadNrgTable(place, disc);
-  }
+  if (source == DiscSource::kImage) return ReadNrgTable(place, disc);
   if (const int code = ProbeDrive(place)) return code;
   return ReadInChild(place, DRIVER_DEVICE, kDeviceFault, disc);
 }

@@ -51,7 +51,7 @@ Refusal ReadFlacCueSheet(const std::string& path, DiscTable& disc) {
   DiscTable tagged;
   const FileMeasure itself = [&](const std::string&, FileKind, std::int64_t& size) {
     size = AudioFrames(total, metadata.rate);
-    return 0;
+    return Refusal{};
   };
   CueSheet tag_sheet;
   bool have_tag = !text.empty() && !ParseCueSheet(text, tag_sheet);

@@ -11,6 +11,7 @@
 
 #include "acquire/places/host_errors.h"
 #include "acquire/places/image_reader.h"
+#include "acquire/places/source_kinds.h"
 #include "console/ascii.h"
 
 namespace dubsort {
@@ -23,7 +24,6 @@ struct DirCloser {
 };
 using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Opens the folder at `path` for listing. Returns 0 or the failure number.
 int OpenFolderHandle(const std::string& path, DirHandle& dir) {
@@ -74,8 +74,8 @@ int ReadRegularFile(int folder, const std::string& name, std::size_t count, std:
 
 // "TRACK01.CDA" .. "TRACK99.CDA" in any case.
 bool IsTrackFileName(std::string_view name) {
-  return name.size() == 11 && EqualIgnoringCase(name.substr(0, 5), "TRACK") && IsDigit(name[5]) &&
-         IsDigit(name[6]) && EqualIgnoringCase(name.substr(7), ".CDA");
+  return name.size() == 11 && EqualIgnoringCase(name.substr(0, 5), "TRACK") && IsAsciiDigit(name[5]) &&
+         IsAsciiDigit(name[6]) && EqualIgnoringCase(name.substr(7), ".CDA");
 }
 
 // An entry that may be a track of an audio folder. A folder is passed over
@@ -90,15 +90,20 @@ bool IsAudioEntry(int folder, const dirent& item) {
   return fstatat(folder, item.d_name, &info, 0) != 0 || !S_ISDIR(info.st_mode);
 }
 
+// A sheet a rip is read through, by the kinds table.
+bool IsRipSheet(std::string_view name) {
+  const SourceKind* kind = KindOfFile(name);
+  return name.front() != '.' && kind && kind->rip_sheet;
+}
+
 // Lists the folder once: whether it holds track files, its audio files and
 // its cue sheets.
-int Survey(DIR* dir, bool& track_files, std::vector<std::string>& audio, std::vector<std::string>& cue_sheets) {
-  track_files = false;
-  audio.clear();
+int Survey(DIR* dir, FolderSurvey& survey) {
+  std::vector<std::string>& audio = survey.audio;
   errno = 0;
   while (const dirent* item = readdir(dir)) {
-    if (IsTrackFileName(item->d_name)) track_files = true;
-    if (item->d_name[0] != '.' && EndsWithIgnoringCase(item->d_name, ".cue")) cue_sheets.emplace_back(item->d_name);
+    if (IsTrackFileName(item->d_name)) survey.track_files = true;
+    if (IsRipSheet(item->d_name)) survey.cue_sheets.emplace_back(item->d_name);
     if (IsAudioEntry(dirfd(dir), *item)) audio.emplace_back(item->d_name);
     errno = 0;
   }
@@ -130,7 +135,10 @@ class FolderReader : public PlaceReader {
     const std::string& name = audio_[static_cast<std::size_t>(number - 1)];
     AudioFile file;
     if (const Refusal refusal = ReadAudioFile(path_ + "/" + name, file)) {
-      track.refusal = Within(name, refusal).text;
+      track.refusal = path_ + "/" + name + ": " +
+                      (!refusal.text.empty() ? refusal.text
+                       : refusal.code == kUnknownMedium ? "no decoder of this build reads it"
+                                                        : "cannot be opened");
       return refusal.code;
     }
     track = {};
@@ -151,12 +159,12 @@ class FolderReader : public PlaceReader {
 bool NaturalLess(std::string_view a, std::string_view b) {
   std::size_t i = 0, j = 0;
   while (i < a.size() && j < b.size()) {
-    if (IsDigit(a[i]) && IsDigit(b[j])) {
+    if (IsAsciiDigit(a[i]) && IsAsciiDigit(b[j])) {
       while (i < a.size() && a[i] == '0') ++i;
       while (j < b.size() && b[j] == '0') ++j;
       std::size_t end_a = i, end_b = j;
-      while (end_a < a.size() && IsDigit(a[end_a])) ++end_a;
-      while (end_b < b.size() && IsDigit(b[end_b])) ++end_b;
+      while (end_a < a.size() && IsAsciiDigit(a[end_a])) ++end_a;
+      while (end_b < b.size() && IsAsciiDigit(b[end_b])) ++end_b;
       // Without leading zeros the longer run is the larger number.
       if (end_a - i != end_b - j) return end_a - i < end_b - j;
       const int digits = a.substr(i, end_a - i).compare(b.substr(j, end_b - j));
@@ -174,20 +182,41 @@ bool NaturalLess(std::string_view a, std::string_view b) {
   return a < b;
 }
 
-std::unique_ptr<PlaceReader> OpenFolder(const std::string& path, int& code) {
+std::unique_ptr<PlaceReader> OpenFolder(const std::string& path, Refusal& refusal) {
   DirHandle dir;
-  if ((code = OpenFolderHandle(path, dir)) != 0) return nullptr;
-  bool track_files = false;
-  std::vector<std::string> audio, cue_sheets;
-  if ((code = Survey(dir.get(), track_files, audio, cue_sheets)) != 0) return nullptr;
-  // A CD's root folder is read as it always was, whatever else it holds.
-  if (track_files) audio.clear();
-  // The one cue sheet of a rip gives the disc's true table of contents;
-  // several, or one that cannot be read, leave the audio files as they are.
-  if (!track_files && cue_sheets.size() == 1) {
-    if (auto sheet = OpenFolderCueSheet(path, cue_sheets.front())) return sheet;
+  Place place{path, {}};
+  if ((refusal.code = OpenFolderHandle(path, dir)) != 0) return nullptr;
+  if ((refusal.code = Survey(dir.get(), place.survey)) != 0) return nullptr;
+  for (const SourceKind& kind : SourceKinds()) {
+    if (kind.shape != PlaceShape::kFolder || !kind.holds(place.survey)) continue;
+    std::unique_ptr<PlaceReader> reader = kind.open(place, refusal);
+    if (reader || refusal) return reader;
   }
-  return std::make_unique<FolderReader>(path, std::move(audio));
+  // Every folder is one of the kinds above; a folder of audio files holds one.
+  refusal.code = kFileAccess;
+  return nullptr;
+}
+
+// A CD's root folder is read as it always was, whatever else it holds.
+bool HoldsTrackFiles(const FolderSurvey& survey) { return survey.track_files || survey.audio.empty(); }
+
+// The one cue sheet of a rip gives the disc's true table of contents;
+// several leave the audio files as they are.
+bool HoldsOneRipSheet(const FolderSurvey& survey) { return !survey.track_files && survey.cue_sheets.size() == 1; }
+
+bool HoldsAudioFiles(const FolderSurvey& survey) { return !survey.audio.empty(); }
+
+std::unique_ptr<PlaceReader> OpenTrackFileFolder(const Place& place, Refusal&) {
+  return std::make_unique<FolderReader>(place.path, std::vector<std::string>{});
+}
+
+// A sheet that cannot be read leaves the folder to its audio files.
+std::unique_ptr<PlaceReader> OpenRipFolder(const Place& place, Refusal&) {
+  return OpenFolderCueSheet(place.path, place.survey.cue_sheets.front());
+}
+
+std::unique_ptr<PlaceReader> OpenAudioFolder(const Place& place, Refusal&) {
+  return std::make_unique<FolderReader>(place.path, place.survey.audio);
 }
 
 }  // namespace dubsort

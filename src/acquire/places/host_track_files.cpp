@@ -24,9 +24,9 @@ class HostTrackFiles : public TrackFiles {
   int ReadStart(const std::string& dos_path, std::size_t count, std::string& bytes) override {
     DosPath path;
     if (const int code = ParseDosPath(dos_path, path)) return code;
-    int code = 0;
-    PlaceReader* place = Place(path.drive, false, code);
-    return place ? place->ReadFile(path.name, count, bytes) : code;
+    Refusal refusal;
+    PlaceReader* place = Place(path.drive, false, refusal);
+    return place ? place->ReadFile(path.name, count, bytes) : refusal.code;
   }
 
   // Every kind of place gives its tracks here, in order; the rules of the
@@ -35,9 +35,12 @@ class HostTrackFiles : public TrackFiles {
   int ReadTrack(const std::string& drive_letter, int number, SourceTrack& track) override {
     const int drive = DriveIndex(drive_letter);
     if (drive < 0) return TrackFiles::ReadTrack(drive_letter, number, track);
-    int code = 0;
-    PlaceReader* place = Place(drive, number == 1, code);
-    if (!place) return code;
+    Refusal refusal;
+    PlaceReader* place = Place(drive, number == 1, refusal);
+    if (!place) {
+      track.refusal = std::move(refusal.text);
+      return refusal.code;
+    }
     if (place->ShowsTrackFiles()) return TrackFiles::ReadTrack(drive_letter, number, track);
     return place->ReadTrack(number, track);
   }
@@ -45,20 +48,21 @@ class HostTrackFiles : public TrackFiles {
  private:
   // The reader of drive `drive`'s place, opened when first needed (or, with
   // `fresh`, again) and kept while it can be read.
-  PlaceReader* Place(int drive, bool fresh, int& code) {
+  PlaceReader* Place(int drive, bool fresh, Refusal& refusal) {
     std::unique_ptr<PlaceReader>& reader = readers_[static_cast<std::size_t>(drive)];
     if (reader && fresh && reader->LooksAgainForEachReading()) reader.reset();
     if (reader) return reader.get();
     const DrivePlace& place = drives_[static_cast<std::size_t>(drive)];
     switch (place.kind) {
       case DrivePlace::Kind::kNone:
-        code = kPathNotFound;
+        refusal = Refuse(kPathNotFound);
         break;
       case DrivePlace::Kind::kDefaultCdDrive:
-        reader = OpenDefaultCdDrive(code);
+        reader = OpenDefaultCdDrive(refusal);
         break;
       case DrivePlace::Kind::kPath:
-        reader = OpenPlace(place.path, code);
+        reader = OpenPlace(place.path, refusal);
+        if (!reader) refusal = Within(place.path, std::move(refusal));
         break;
     }
     return reader.get();

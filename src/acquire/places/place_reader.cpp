@@ -9,36 +9,42 @@
 #include "acquire/places/disc_reader.h"
 #include "acquire/places/folder_reader.h"
 #include "acquire/places/host_errors.h"
-#include "acquire/places/image_reader.h"
-#include "acquire/places/playlist_reader.h"
+#include "acquire/places/source_kinds.h"
 
 namespace dubsort {
 
 int PlaceReader::ReadTrack(int, SourceTrack&) { return kFileAccess; }
 
-std::unique_ptr<PlaceReader> OpenPlace(const std::string& path, int& code) {
+std::unique_ptr<PlaceReader> OpenPlace(const std::string& path, Refusal& refusal) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) {
-    code = PlaceErrorCode(errno);
+    refusal = Refuse(PlaceErrorCode(errno));
     return nullptr;
   }
-  if (S_ISDIR(info.st_mode)) return OpenFolder(path, code);
-  if (S_ISREG(info.st_mode)) {
-    if (IsPlaylistName(path)) return OpenPlaylist(path, code);
-    return OpenImage(path, code);
+  if (S_ISDIR(info.st_mode)) return OpenFolder(path, refusal);
+  const PlaceShape shape = S_ISREG(info.st_mode) ? PlaceShape::kFile
+                           : S_ISBLK(info.st_mode) || S_ISCHR(info.st_mode) ? PlaceShape::kDevice
+                                                                             : PlaceShape::kFolder;
+  if (shape == PlaceShape::kFolder) {
+    refusal = Refuse(kUnknownUnit);  // a FIFO or a socket is no drive
+    return nullptr;
   }
-  if (S_ISBLK(info.st_mode) || S_ISCHR(info.st_mode)) return OpenDisc(path, DiscSource::kDevice, code);
-  code = kUnknownUnit;  // a FIFO or a socket is no drive
+  for (const SourceKind& kind : SourceKinds()) {
+    if (kind.shape == shape && (shape == PlaceShape::kDevice || &kind == KindOfFile(path))) {
+      return kind.open({path, {}}, refusal);
+    }
+  }
+  refusal = Refuse(kUnknownMedium, "not a kind of source dubsort reads");
   return nullptr;
 }
 
-std::unique_ptr<PlaceReader> OpenDefaultCdDrive(int& code) {
+std::unique_ptr<PlaceReader> OpenDefaultCdDrive(Refusal& refusal) {
   const std::string device = DefaultCdDrive();
   if (device.empty()) {
-    code = kPathNotFound;
+    refusal = Refuse(kPathNotFound);
     return nullptr;
   }
-  return OpenPlace(device, code);
+  return OpenPlace(device, refusal);
 }
 
 TrackLength AudioTrackLength(const AudioFile& file) {

@@ -27,7 +27,10 @@ class PlaceReader {
   // a DOS-era CD file system; otherwise ReadTrack gives them.
   virtual bool ShowsTrackFiles() const { return true; }
 
-  // Track `number` (1..99): 0, or the failure number that ends the disc there.
+  // Track `number` (1..99): 0, or the failure number that ends the disc
+  // there. The track after the last gives 75 and no reason, as the file after
+  // a disc's last track does; any other failure sets `track.refusal` where
+  // it can say why, naming the file.
   virtual int ReadTrack(int number, SourceTrack& track);
 
   // Whether a new reading of the drive looks at the place afresh. A disc's
@@ -35,13 +38,13 @@ class PlaceReader {
   virtual bool LooksAgainForEachReading() const { return true; }
 };
 
-// The reader for the place at `path`, chosen by what is there: a folder, a
-// playlist by its extension, a disc image, a CD drive. Sets `code` and gives
-// nothing when the place cannot be read at all.
-std::unique_ptr<PlaceReader> OpenPlace(const std::string& path, int& code);
+// The reader for the place at `path`, of the kind the kinds table finds
+// there (a folder by what it holds, a file by its suffix, a device); nothing
+// with the refusal when the place cannot be read at all.
+std::unique_ptr<PlaceReader> OpenPlace(const std::string& path, Refusal& refusal);
 
 // The system's default CD drive; nothing, with 76, when there is none.
-std::unique_ptr<PlaceReader> OpenDefaultCdDrive(int& code);
+std::unique_ptr<PlaceReader> OpenDefaultCdDrive(Refusal& refusal);
 
 // The length of an audio file as a track's: hundredths, halves to even.
 TrackLength AudioTrackLength(const AudioFile& file);
