@@ -7,6 +7,7 @@
 
 #include "formats/byte_fields.h"
 #include "formats/flac_metadata.h"
+#include "formats/text_encoding.h"
 #include "formats/vorbis_comment.h"
 
 namespace dubsort {
@@ -19,36 +20,12 @@ constexpr std::int64_t kMostTagBytes = 1 << 20;
 
 // ---- Text of the tags ----
 
-bool IsUtf8(std::string_view text) {
-  for (std::size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    const std::size_t length = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
-    if (length == 0 || text.size() - i < length) return false;
-    for (std::size_t k = 1; k < length; ++k) {
-      if ((static_cast<unsigned char>(text[i + k]) & 0xc0) != 0x80) return false;
-    }
-    i += length;
-  }
-  return true;
-}
-
 // A tag text of a format that names no encoding: UTF-8 where it is valid
 // UTF-8, else ISO 8859-1, as tag readers take it. Ends at a NUL.
 std::string TagText(std::string_view bytes) {
   bytes = bytes.substr(0, bytes.find('\0'));
   while (!bytes.empty() && bytes.back() == ' ') bytes.remove_suffix(1);
-  if (IsUtf8(bytes)) return std::string(bytes);
-  std::string text;
-  for (const char byte : bytes) {
-    const auto c = static_cast<unsigned char>(byte);
-    if (c < 0x80) {
-      text += byte;
-    } else {
-      text += static_cast<char>(0xc0 | c >> 6);
-      text += static_cast<char>(0x80 | (c & 0x3f));
-    }
-  }
-  return text;
+  return IsUtf8(bytes) ? std::string(bytes) : Latin1AsUtf8(bytes);
 }
 
 // ---- Chunked files: RIFF WAV (little-endian) and AIFF (big-endian) ----
