@@ -65,6 +65,9 @@ dubsort_optional_library(TAGLIB DOC "Read M4A, WavPack, APE and WMA files and ta
 dubsort_optional_library(FLAC DOC "Read cue sheets embedded in FLAC files with libFLAC"
   MODULES flac HEADER FLAC/metadata.h LIBRARY FLAC PACKAGE libflac-dev
   LEFT_OUT "FLAC files with embedded cue sheets left out")
+dubsort_optional_library(PUGIXML DOC "Read XSPF playlists with pugixml"
+  MODULES pugixml HEADER pugixml.hpp LIBRARY pugixml PACKAGE libpugixml-dev
+  LEFT_OUT "XSPF playlists left out")
 dubsort_optional_library(JSON DOC "Write JSON plans with nlohmann/json"
   MODULES nlohmann_json HEADER nlohmann/json.hpp PACKAGE nlohmann-json3-dev
   LEFT_OUT "plans are written as plain text only")

@@ -33,4 +33,20 @@ inline bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix)
   return text.size() >= suffix.size() && EqualIgnoringCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
+// Digits and blanks as outside text writes them, whatever the locale.
+inline bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A blank within a line: a space or a tab.
+inline bool IsLineBlank(char c) { return c == ' ' || c == '\t'; }
+
+// A blank or a line end: what XML calls white space.
+inline bool IsWhiteSpace(char c) { return IsLineBlank(c) || c == '\r' || c == '\n'; }
+
+// `text` without the blanks at either end, as `blank` tells them.
+inline std::string_view Trimmed(std::string_view text, bool (*blank)(char) = IsLineBlank) {
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
 }  // namespace dubsort

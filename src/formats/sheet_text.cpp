@@ -76,4 +76,17 @@ bool ParseMsf(std::string_view text, std::int64_t& frames) {
 
 bool ParseCount(std::string_view text, std::int64_t& value) { return Digits(text, 15, value); }
 
+int LineCounter::LineAt(std::size_t offset) {
+  if (offset > text_.size()) offset = text_.size();
+  if (offset < counted_) {
+    counted_ = 0;
+    line_ = 1;
+  }
+  for (; counted_ < offset; ++counted_) {
+    const char c = text_[counted_];
+    if (c == '\n' || (c == '\r' && (counted_ + 1 == text_.size() || text_[counted_ + 1] != '\n'))) ++line_;
+  }
+  return line_;
+}
+
 }  // namespace dubsort

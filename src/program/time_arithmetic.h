@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 #include "program/program.h"
 
 namespace dubsort {
@@ -9,6 +11,16 @@ namespace dubsort {
 inline constexpr double kSecondsPerMinute = 60;
 inline constexpr double kHundredthsPerSecond = 100;
 inline constexpr double kHundredthsPerMinute = kSecondsPerMinute * kHundredthsPerSecond;
+
+// numerator / denominator rounded half to even, in integers: the one
+// rounding of a quotient of lengths (samples to hundredths, frames to
+// hundredths, milliseconds to hundredths). For a numerator of 0 or more and
+// a denominator above 0 and below 2^62.
+constexpr std::int64_t DivideHalfToEven(std::int64_t numerator, std::int64_t denominator) {
+  const std::int64_t quotient = numerator / denominator;
+  const std::int64_t twice_rest = 2 * (numerator % denominator);
+  return quotient + (twice_rest > denominator || (twice_rest == denominator && quotient % 2 == 1) ? 1 : 0);
+}
 
 // Adds one track's time to `total`, component by component without carrying
 // (in single precision, as the total is kept); NormaliseTotal carries.
