@@ -131,5 +131,26 @@ INSTANTIATE_TEST_SUITE_P(FractionalSides, MarkedTracksFitTest, ::testing::Values
     FitCase{30.25, 30, 14, 99, true},
     FitCase{30.25, 30, 15, 0, false}));
 
+TEST(DivideHalfToEven, ExactHalvesGoToTheEvenQuotient) {
+  struct Case {
+    std::int64_t numerator, denominator, quotient;
+  };
+  const Case cases[] = {
+      // Milliseconds to hundredths
+      {0, 10, 0}, {4, 10, 0}, {5, 10, 0}, {6, 10, 1}, {15, 10, 2}, {25, 10, 2}, {35, 10, 4}, {149, 10, 15},
+      // CD frames to hundredths
+      {150, 75, 2}, {112, 75, 1}, {113, 75, 2},
+      // Halves, and no rest at all
+      {3, 2, 2}, {5, 2, 2}, {7, 1, 7}, {1, 3, 0}, {2, 3, 1},
+      // Large numerators do not overflow
+      {std::int64_t{1} << 61, 3, 768614336404564651},
+      {(std::int64_t{1} << 62) - 1, std::int64_t{1} << 61, 2},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(DivideHalfToEven(c.numerator, c.denominator), c.quotient) << c.numerator << " / " << c.denominator;
+  }
+  static_assert(DivideHalfToEven(44100 * 100 + 22050, 44100) == 100, "usable where a constant is needed");
+}
+
 }  // namespace
 }  // namespace dubsort::testing
