@@ -138,8 +138,8 @@ TEST(DivideHalfToEven, ExactHalvesGoToTheEvenQuotient) {
   const Case cases[] = {
       // Milliseconds to hundredths
       {0, 10, 0}, {4, 10, 0}, {5, 10, 0}, {6, 10, 1}, {15, 10, 2}, {25, 10, 2}, {35, 10, 4}, {149, 10, 15},
-      // CD frames to hundredths
-      {150, 75, 2}, {112, 75, 1}, {113, 75, 2},
+      // Other denominators: 75ths of a second to hundredths
+      {74 * 100, 75, 99}, {1 * 100, 75, 1}, {2 * 100, 75, 3},
       // Halves, and no rest at all
       {3, 2, 2}, {5, 2, 2}, {7, 1, 7}, {1, 3, 0}, {2, 3, 1},
       // Large numerators do not overflow
