@@ -124,7 +124,7 @@ Refusal ParseCsvPlaylist(std::string_view text, std::vector<PlaylistEntry>& entr
     const int line = rows.Line();
     bool blank = true;
     Refusal refusal = rows.Read([&](std::size_t column, std::string_view field) {
-      const std::string_view name = Trimmed(field);
+      const std::string_view name = Trimmed(field, IsWhiteSpace);
       if (!name.empty()) blank = false;
       for (const ColumnName& known : kColumnNames) {
         if (columns[known.column] == kNoColumn && EqualIgnoringCase(name, known.name)) columns[known.column] = column;
@@ -144,12 +144,12 @@ Refusal ParseCsvPlaylist(std::string_view text, std::vector<PlaylistEntry>& entr
     for (std::string& value : values) value.clear();
     bool blank = true;
     Refusal refusal = rows.Read([&](std::size_t column, std::string_view field) {
-      if (!Trimmed(field).empty()) blank = false;
+      if (!Trimmed(field, IsWhiteSpace).empty()) blank = false;
       for (std::size_t kind = 0; kind < kColumns; ++kind) {
         if (columns[kind] == column) values[kind] = field;
       }
     });
-    if (!refusal && blank) continue;
+    if (blank && !refusal) continue;
     PlaylistEntry entry;
     const std::string_view length = Trimmed(values[kLength], IsWhiteSpace);
     if (!refusal && !length.empty()) refusal = ReadLength(length, line, entry.hundredths);
