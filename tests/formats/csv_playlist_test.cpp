@@ -13,12 +13,7 @@ namespace dubsort::testing {
 namespace {
 
 TEST(ParseCsvPlaylist, WellFormedExports) {
-  struct Case {
-    const char* name;
-    std::string text;
-    std::vector<std::string> entries;  // EntryText of each
-  };
-  const Case cases[] = {
+  const ReadCase cases[] = {
       {"an exporter's columns, quoted, CR LF",
        "\"Track URI\",\"Track Name\",\"Artist Name(s)\",\"Album Name\",\"Track Duration (ms)\",\"Popularity\"\r\n"
        "\"spotify:track:1\",\"One\",\"A Band\",\"Album\",\"215000\",\"50\"\r\n"
@@ -46,21 +41,11 @@ TEST(ParseCsvPlaylist, WellFormedExports) {
       {"CR alone ends a row", "Title,Length\rOne,3:00\rTwo,4:00", {"18000||One|", "24000||Two|"}},
       {"a quote inside a plain field is its own", "Title,Length\nSay \"hi\",1:00\n", {"6000||Say \"hi\"|"}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::vector<PlaylistEntry> entries;
-    const Refusal refusal = ParseCsvPlaylist(c.text, entries);
-    EXPECT_FALSE(refusal) << refusal.text;
-    EXPECT_EQ(EntryTexts(entries), c.entries);
-  }
+  for (const ReadCase& c : cases) EXPECT_EQ(EntriesRead(ParseCsvPlaylist, c.text), c.entries) << c.name;
 }
 
 TEST(ParseCsvPlaylist, RefusedExportsSayWhy) {
-  struct Case {
-    std::string text;
-    const char* reason;  // RefusalText
-  };
-  const Case cases[] = {
+  const RefusedCase cases[] = {
       {"", "72: the file has no header row"},
       {"\xEF\xBB\xBF\r\n\r\n,,\n", "72: the file has no header row"},
       {"Title,Artist\nOne,A\n", "72: 1: the header names no length column (\"Track Duration (ms)\", \"Duration\" or "
@@ -85,30 +70,22 @@ TEST(ParseCsvPlaylist, RefusedExportsSayWhy) {
       {"Title,Length\n\"One\n\"x,3:00\n", "72: 3: text after the closing quote of a field"},
       {"\"Title\"x,Length\n", "72: 1: text after the closing quote of a field"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    std::vector<PlaylistEntry> entries{PlaylistEntry{}};
-    EXPECT_EQ(RefusalText(ParseCsvPlaylist(c.text, entries)), c.reason);
-    EXPECT_TRUE(entries.empty());
-  }
+  for (const RefusedCase& c : cases) EXPECT_EQ(RefusalOf(ParseCsvPlaylist, c.text), c.reason) << c.text;
 }
 
 TEST(ParseCsvPlaylist, StopsAt99Rows) {
   std::string text = "Title,Length\n";
   for (int n = 1; n <= 150; ++n) text += std::to_string(n) + ",1:00\n";
   text += "bad,bad\n\"never closed\n";  // never read
-  std::vector<PlaylistEntry> entries;
-  ASSERT_FALSE(ParseCsvPlaylist(text, entries));
+  const std::vector<std::string> entries = EntriesRead(ParseCsvPlaylist, text);
   ASSERT_EQ(entries.size(), 99u);
-  EXPECT_EQ(entries.back().title, "99");
+  EXPECT_EQ(entries.back(), "6000||99|");
 }
 
 TEST(ParseCsvPlaylist, AMillionFieldsInARow) {
   // Held one at a time: a row of commas costs no memory of its own.
   const std::string text = "Title,Length\nOne,1:00" + std::string(1000000, ',') + "\nTwo,2:00\n";
-  std::vector<PlaylistEntry> entries;
-  ASSERT_FALSE(ParseCsvPlaylist(text, entries));
-  EXPECT_EQ(EntryTexts(entries), (std::vector<std::string>{"6000||One|", "12000||Two|"}));
+  EXPECT_EQ(EntriesRead(ParseCsvPlaylist, text), (std::vector<std::string>{"6000||One|", "12000||Two|"}));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <span>
 #include <string>
 
 #include "formats/sheet_text.h"
@@ -19,6 +20,22 @@ struct LengthCase {
   std::int64_t hundredths;
   const char* fault;
 };
+
+using LengthReader = bool (*)(std::string_view text, std::int64_t& hundredths, std::string& fault);
+
+void ExpectLengths(LengthReader read, std::span<const LengthCase> cases) {
+  for (const LengthCase& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::int64_t hundredths = 0;
+    std::string fault = "untouched";
+    ASSERT_EQ(read(c.text, hundredths, fault), c.read);
+    if (!c.read) continue;
+    EXPECT_EQ(fault, c.fault);
+    if (fault.empty()) {
+      EXPECT_EQ(hundredths, c.hundredths);
+    }
+  }
+}
 
 TEST(ReadClock, MinutesSecondsAndHours) {
   const LengthCase cases[] = {
@@ -51,17 +68,7 @@ TEST(ReadClock, MinutesSecondsAndHours) {
       {"", false, 0, ""},
       {"a:bc", false, 0, ""},
   };
-  for (const LengthCase& c : cases) {
-    SCOPED_TRACE(c.text);
-    std::int64_t hundredths = 0;
-    std::string fault = "untouched";
-    ASSERT_EQ(ReadClock(c.text, hundredths, fault), c.read);
-    if (!c.read) continue;
-    EXPECT_EQ(fault, c.fault);
-    if (fault.empty()) {
-      EXPECT_EQ(hundredths, c.hundredths);
-    }
-  }
+  ExpectLengths(ReadClock, cases);
 }
 
 TEST(ReadMilliseconds, HundredthsRoundedHalfToEven) {
@@ -87,17 +94,7 @@ TEST(ReadMilliseconds, HundredthsRoundedHalfToEven) {
       {"3:45", false, 0, ""},
       {"", false, 0, ""},
   };
-  for (const LengthCase& c : cases) {
-    SCOPED_TRACE(c.text);
-    std::int64_t hundredths = 0;
-    std::string fault = "untouched";
-    ASSERT_EQ(ReadMilliseconds(c.text, hundredths, fault), c.read);
-    if (!c.read) continue;
-    EXPECT_EQ(fault, c.fault);
-    if (fault.empty()) {
-      EXPECT_EQ(hundredths, c.hundredths);
-    }
-  }
+  ExpectLengths(ReadMilliseconds, cases);
 }
 
 TEST(SetListTitle, OneLineAndTheArtistSplitOffWhereNoneIsGiven) {

@@ -65,11 +65,9 @@ TEST(ParseTracklist, OneLineEach) {
       {"   ", nullptr},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.line);
-    std::vector<PlaylistEntry> entries;
-    const Refusal refusal = ParseTracklist(c.line, entries);
-    EXPECT_FALSE(refusal) << refusal.text;
-    EXPECT_EQ(EntryTexts(entries), c.entry ? std::vector<std::string>{c.entry} : std::vector<std::string>{});
+    EXPECT_EQ(EntriesRead(ParseTracklist, c.line),
+              c.entry ? std::vector<std::string>{c.entry} : std::vector<std::string>{})
+        << c.line;
   }
 }
 
@@ -83,18 +81,12 @@ TEST(ParseTracklist, AWholeListFromARecordsPage) {
       "Side B\r\n"
       "B1 Guest - Duet 5:00\r\n"
       "B2 The Long Closer 12:34\r\n";
-  std::vector<PlaylistEntry> entries;
-  ASSERT_FALSE(ParseTracklist(text, entries));
-  EXPECT_EQ(EntryTexts(entries), (std::vector<std::string>{"22500||The Opener|", "25000||Second Song|",
+  EXPECT_EQ(EntriesRead(ParseTracklist, text), (std::vector<std::string>{"22500||The Opener|", "25000||Second Song|",
                                                             "30000|Guest|Duet|", "75400||The Long Closer|"}));
 }
 
 TEST(ParseTracklist, RefusedListsSayWhere) {
-  struct Case {
-    std::string text;
-    const char* reason;  // RefusalText
-  };
-  const Case cases[] = {
+  const RefusedCase cases[] = {
       {"Title 3:75", "72: 1: the length \"3:75\" has more than 59 seconds"},
       {"Side A\n\nTitle (1:60:00)", "72: 3: the length \"1:60:00\" has more than 59 minutes"},
       {"3:5 Title", "72: 1: the length \"3:5\" needs two digits of seconds"},
@@ -104,22 +96,16 @@ TEST(ParseTracklist, RefusedListsSayWhere) {
       {"A 1:00\rB 2:00\r\rC 3:99\r", "72: 4: the length \"3:99\" has more than 59 seconds"},
       {"3:99 Title", "72: 1: the length \"3:99\" has more than 59 seconds"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    std::vector<PlaylistEntry> entries{PlaylistEntry{}};
-    EXPECT_EQ(RefusalText(ParseTracklist(c.text, entries)), c.reason);
-    EXPECT_TRUE(entries.empty());
-  }
+  for (const RefusedCase& c : cases) EXPECT_EQ(RefusalOf(ParseTracklist, c.text), c.reason) << c.text;
 }
 
 TEST(ParseTracklist, StopsAt99Tracks) {
   std::string text;
   for (int n = 1; n <= 150; ++n) text += std::to_string(n) + ". Song " + std::to_string(n) + " 1:00\n";
   text += "Bad 3:99\n";  // never read
-  std::vector<PlaylistEntry> entries;
-  ASSERT_FALSE(ParseTracklist(text, entries));
+  const std::vector<std::string> entries = EntriesRead(ParseTracklist, text);
   ASSERT_EQ(entries.size(), 99u);
-  EXPECT_EQ(entries.back().title, "Song 99");
+  EXPECT_EQ(entries.back(), "6000||Song 99|");
 }
 
 }  // namespace

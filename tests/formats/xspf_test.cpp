@@ -85,12 +85,7 @@ std::string Utf16(std::string_view text) {
 }
 
 TEST_F(ParseXspfTest, WellFormedPlaylists) {
-  struct Case {
-    const char* name;
-    std::string text;
-    std::vector<std::string> entries;  // EntryText of each
-  };
-  const Case cases[] = {
+  const ReadCase cases[] = {
       {"every field",
        Playlist("<track><location>file:///music/A%20Band/01.flac</location><title>One</title>"
                 "<creator>A Band</creator><duration>215000</duration></track>\n"
@@ -138,21 +133,11 @@ TEST_F(ParseXspfTest, WellFormedPlaylists) {
        Utf16("<playlist><trackList><track><title>\xE9</title></track></trackList></playlist>"),
        {"-||\xC3\xA9|"}},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    std::vector<PlaylistEntry> entries;
-    const Refusal refusal = ParseXspf(c.text, entries);
-    EXPECT_FALSE(refusal) << refusal.text;
-    EXPECT_EQ(EntryTexts(entries), c.entries);
-  }
+  for (const ReadCase& c : cases) EXPECT_EQ(EntriesRead(ParseXspf, c.text), c.entries) << c.name;
 }
 
 TEST_F(ParseXspfTest, RefusedDocumentsSayWhy) {
-  struct Case {
-    std::string text;
-    const char* reason;  // RefusalText
-  };
-  const Case cases[] = {
+  const RefusedCase cases[] = {
       // Not XML
       {"", "72: not well-formed XML (no element)"},
       {"just words", "72: not well-formed XML (no element)"},
@@ -186,12 +171,7 @@ TEST_F(ParseXspfTest, RefusedDocumentsSayWhy) {
       {Playlist("<track><duration>1\n2</duration></track>\n"), "72: 5: the duration \"1?2\" is not a whole number of "
                                                                 "milliseconds"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    std::vector<PlaylistEntry> entries{PlaylistEntry{}};
-    EXPECT_EQ(RefusalText(ParseXspf(c.text, entries)), c.reason);
-    EXPECT_TRUE(entries.empty());
-  }
+  for (const RefusedCase& c : cases) EXPECT_EQ(RefusalOf(ParseXspf, c.text), c.reason) << c.text;
 }
 
 TEST_F(ParseXspfTest, StopsAt99Tracks) {
@@ -199,10 +179,9 @@ TEST_F(ParseXspfTest, StopsAt99Tracks) {
   for (int n = 1; n <= 150; ++n) tracks += "<track><title>" + std::to_string(n) + "</title></track>\n";
   // A fault after the 99th track is never reached.
   tracks += "<track><duration>bad</duration></track>\n";
-  std::vector<PlaylistEntry> entries;
-  ASSERT_FALSE(ParseXspf(Playlist(tracks), entries));
+  const std::vector<std::string> entries = EntriesRead(ParseXspf, Playlist(tracks));
   ASSERT_EQ(entries.size(), 99u);
-  EXPECT_EQ(entries.back().title, "99");
+  EXPECT_EQ(entries.back(), "-||99|");
 }
 
 TEST_F(ParseXspfTest, NestingOfAnyDepth) {
@@ -212,12 +191,10 @@ TEST_F(ParseXspfTest, NestingOfAnyDepth) {
   for (int i = 0; i < kDepth; ++i) text += "<a>";
   for (int i = 0; i < kDepth; ++i) text += "</a>";
   text += "</extension></trackList></playlist>";
-  std::vector<PlaylistEntry> entries;
-  ASSERT_FALSE(ParseXspf(text, entries));
-  EXPECT_EQ(EntryTexts(entries), std::vector<std::string>{"-||Deep|"});
+  EXPECT_EQ(EntriesRead(ParseXspf, text), std::vector<std::string>{"-||Deep|"});
   // And left open: refused where the parser stops.
   text.resize(text.size() / 2);
-  EXPECT_EQ(RefusalText(ParseXspf(text, entries)), "72: 1: not well-formed XML (an end tag that does not match its "
+  EXPECT_EQ(RefusalOf(ParseXspf, text), "72: 1: not well-formed XML (an end tag that does not match its "
                                                     "start tag)");
 }
 
@@ -226,8 +203,7 @@ TEST(ParseXspf, WithoutTheXmlModuleTheLoadersReason) {
   if (LoadXmlParser(reason) != nullptr) GTEST_SKIP() << "this build has the XML module";
   EXPECT_EQ(reason, "this dubsort was built without pugixml (Debian: apt-get install libpugixml-dev, then build it "
                     "again)");
-  std::vector<PlaylistEntry> entries;
-  EXPECT_EQ(RefusalText(ParseXspf("<playlist><trackList/></playlist>", entries)), "72: " + reason);
+  EXPECT_EQ(RefusalOf(ParseXspf, "<playlist><trackList/></playlist>"), "72: " + reason);
 }
 
 }  // namespace
