@@ -20,8 +20,6 @@
 namespace dubsort {
 namespace {
 
-constexpr std::string_view kOption = "--plan";
-
 std::string CannotWrite(const std::string& file, int error) {
   const std::string where = file == "-" ? "standard output" : "'" + PrintableUtf8(file) + "'";
   return "cannot write the plan to " + where + ": " + std::strerror(error);
@@ -59,36 +57,15 @@ Json TracksJson(const std::vector<PlanTrack>& tracks) {
 
 }  // namespace
 
-PlanOption TakePlanOption(int argc, const char* const* argv) {
-  PlanOption option;
-  if (argc > 0) option.arguments.push_back(argv[0]);
-  for (int i = 1; i < argc; ++i) {
-    if (argv[i] == nullptr) continue;
-    const std::string_view argument(argv[i]);
-    if (argument == kOption) {
-      if (i + 1 >= argc || argv[i + 1] == nullptr) {
-        option.error = "option '--plan' needs a file name";
-        return option;
-      }
-      option.file = argv[++i];
-    } else if (argument.starts_with("--plan=")) {
-      option.file = std::string(argument.substr(kOption.size() + 1));
-    } else {
-      option.arguments.push_back(argv[i]);
-      continue;
-    }
-    if (option.file->empty()) {
-      option.error = "option '--plan' needs a file name";
-      return option;
-    }
-  }
+std::string PlanFileError(const std::string& file) {
 #ifndef DUBSORT_HAVE_JSON
-  if (option.file && IsJsonPlanFile(*option.file)) {
-    option.error = "this dubsort was built without nlohmann/json and cannot write a JSON plan; "
-                   "name a file without .json for a plain-text plan";
+  if (IsJsonPlanFile(file)) {
+    return "this dubsort was built without nlohmann/json and cannot write a JSON plan; "
+           "name a file without .json for a plain-text plan";
   }
 #endif
-  return option;
+  (void)file;
+  return {};
 }
 
 bool IsJsonPlanFile(std::string_view file) { return EndsWithIgnoringCase(file, ".json"); }

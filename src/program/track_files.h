@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "program/failures.h"
 
@@ -31,6 +32,17 @@ struct TrackDetails {
   std::string artist;
   std::string path;  // the file the track comes from, as the source named it
 };
+
+// The name of track `number`'s track file, "TRACK07.CDA", and the length its
+// record gives: bytes 40, 41 and 42 are the frames, seconds and minutes,
+// missing bytes count as 0.
+inline constexpr std::size_t kTrackFileBytes = 43;
+std::string TrackFileName(int number);
+TrackLength TrackFileLength(std::string_view record);
+
+// Whether the track table's 16-bit fields hold `length` (at most 32767
+// minutes); a longer track is no track a disc has.
+bool FitsTrackTable(const TrackLength& length);
 
 // How a track is named to the user: "Artist - Title", or the title alone;
 // empty for a track without a title, whatever else is known of it.

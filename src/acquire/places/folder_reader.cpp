@@ -135,7 +135,10 @@ class FolderReader : public PlaceReader {
     if (number < 1 || static_cast<std::size_t>(number) > audio_.size()) return kFileAccess;
     const std::string& name = audio_[static_cast<std::size_t>(number - 1)];
     AudioFile file;
-    if (const int code = ReadAudioFile(path_ + "/" + name, file)) return code;
+    if (const int code = ReadAudioFile(path_ + "/" + name, file)) {
+      track.refusal = path_ + "/" + name + (code == kUnknownMedium ? ": no decoder of this build reads it" : ": cannot be opened");
+      return code;
+    }
     track = {};
     track.length = AudioTrackLength(file);
     track.details.title = file.title.empty() ? TitleFromPath(name) : file.title;

@@ -27,7 +27,10 @@ class PlaceReader {
   // a DOS-era CD file system; otherwise ReadTrack gives them.
   virtual bool ShowsTrackFiles() const { return true; }
 
-  // Track `number` (1..99): 0, or the failure number that ends the disc there.
+  // Track `number` (1..99): 0, or the failure number that ends the disc
+  // there. The track after the last gives 75 and no reason, as the file after
+  // a disc's last track does; any other failure sets `track.refusal` where
+  // it can say why, naming the file.
   virtual int ReadTrack(int number, SourceTrack& track);
 
   // Whether a new reading of the drive looks at the place afresh. A disc's
