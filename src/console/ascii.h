@@ -35,10 +35,8 @@ inline bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix)
   return text.size() >= suffix.size() && EqualIgnoringCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
-// Digits and blanks as outside text writes them, whatever the locale.
-inline bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
-
-// A blank within a line: a space or a tab.
+// Blanks as outside text writes them, whatever the locale. A blank within
+// a line: a space or a tab.
 inline bool IsLineBlank(char c) { return c == ' ' || c == '\t'; }
 
 // A blank or a line end: what XML calls white space.
