@@ -22,7 +22,8 @@ struct ColumnName {
 };
 
 constexpr ColumnName kColumnNames[] = {
-    {"Track Name", kTitle},          {"Title", kTitle},    {"Artist Name(s)", kArtist}, {"Artist", kArtist},
+    {"Track Name", kTitle},           {"Title", kTitle},
+    {"Artist Name(s)", kArtist},      {"Artist", kArtist},
     {"Track Duration (ms)", kLength}, {"Duration", kLength}, {"Length", kLength},
 };
 
