@@ -24,6 +24,9 @@ struct XmlDocument {
   std::vector<XmlElement> elements;
 };
 
+// More elements than any list of tracks needs, and few enough to hold.
+inline constexpr std::size_t kMostXmlElements = std::size_t{1} << 20;
+
 // The parse function of the XML module.
 using XmlParse = int (*)(const char* bytes, std::size_t size, const DubsortXmlEvents* events, DubsortXmlError* error);
 
@@ -33,7 +36,9 @@ XmlParse LoadXmlParser(std::string& reason);
 
 // The document `bytes` holds, read by `parse`; or a refusal (72) for one
 // that is not well-formed: "3: not well-formed XML (a malformed start tag)",
-// with the line where the parser found the fault where it can tell it.
+// with the line where the parser found the fault where it can tell it; or
+// for one of more than kMostXmlElements elements: "more than 1048576 XML
+// elements".
 Refusal ParseXml(std::string_view bytes, XmlParse parse, XmlDocument& document);
 
 // The name without its namespace prefix: "track" for "xspf:track".

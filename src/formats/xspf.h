@@ -37,6 +37,7 @@ namespace dubsort {
 //
 // Refused (72), with the line where the XML parser tells it:
 //   "3: not well-formed XML (a malformed start tag)"
+//   "more than 1048576 XML elements"
 //   "1: not an XSPF playlist (its root element is <rss>)"
 //   "2: not an XSPF playlist (its <playlist> has no <trackList>)"
 //   "9: the duration "3:45" is not a whole number of milliseconds"

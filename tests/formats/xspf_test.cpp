@@ -198,6 +198,18 @@ TEST_F(ParseXspfTest, NestingOfAnyDepth) {
                                                     "start tag)");
 }
 
+TEST_F(ParseXspfTest, ElementsEnoughForAnyListAndNoMore) {
+  // The root, its trackList and one track with its title: the rest may be
+  // passed-over elements up to the most.
+  const auto with_others = [](std::size_t others) {
+    std::string text = "<playlist><trackList><track><title>T</title></track>";
+    for (std::size_t i = 0; i < others; ++i) text += "<a/>";
+    return text + "</trackList></playlist>";
+  };
+  EXPECT_EQ(EntriesRead(ParseXspf, with_others(kMostXmlElements - 4)), std::vector<std::string>{"-||T|"});
+  EXPECT_EQ(RefusalOf(ParseXspf, with_others(kMostXmlElements - 3)), "72: more than 1048576 XML elements");
+}
+
 TEST(ParseXspf, WithoutTheXmlModuleTheLoadersReason) {
   std::string reason;
   if (LoadXmlParser(reason) != nullptr) GTEST_SKIP() << "this build has the XML module";
