@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,62 @@ SearchOutcome EnumerateInOrder(const ProgramState& s, const TapeModel& tape) {
   }
   for (std::int32_t c = all_rows_from; c <= s.CombinationCount; ++c) try_total(n == 0 ? 0 : all_rows + tape.leader - tape.gap, c);
   return best;
+}
+
+WideOutcome EnumerateByTotals(const std::vector<std::int64_t>& rows, float tape_seconds, const TapeModel& tape) {
+  const double side = tape_seconds;
+  constexpr float kStart = 999999;
+  auto outcome = [&](double seconds, WideNumber combination) {
+    const auto shortfall = static_cast<float>(side - seconds);
+    return seconds < side && shortfall < kStart ? WideOutcome{combination, shortfall} : WideOutcome{0, kStart};
+  };
+  if (rows.empty()) return outcome(0, 1);  // combination 1 is the empty set, and no tape runs
+
+  // The time of a combination is its rows, each with one gap, and the leader
+  // less one gap; the highest time accepted is found with the rounding itself.
+  auto seconds_of = [&](std::int64_t time) { return std::nearbyint(static_cast<double>(time) / 100); };
+  double below = std::ceil(side) - 1;
+  below = std::fmax(std::fmin(below, 1e15), -1e15);
+  std::int64_t highest_time = static_cast<std::int64_t>(below) * 100 + 60;
+  while (seconds_of(highest_time) > below) --highest_time;
+  const std::int64_t offset = tape.leader - tape.gap;
+  std::int64_t all = 0;
+  for (const std::int64_t row : rows) all += row + tape.gap;
+  const std::int64_t highest = std::min(highest_time - offset, all);
+  if (highest < 0) return WideOutcome{0, kStart};
+
+  std::vector<bool> reached(static_cast<std::size_t>(highest) + 1);
+  std::vector<WideNumber> lowest(reached.size());
+  reached[0] = true;
+  std::optional<int> first_empty_row;  // the lowest combination of one row of length 0
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    const std::int64_t length = rows[r] + tape.gap;
+    if (length == 0 && !first_empty_row) first_empty_row = static_cast<int>(r);
+    for (std::int64_t total = highest; total >= length && length > 0; --total) {
+      const auto at = static_cast<std::size_t>(total);
+      const auto from = static_cast<std::size_t>(total - length);
+      if (reached[at] || !reached[from]) continue;
+      reached[at] = true;
+      lowest[at] = lowest[from] | WideNumber::Power(static_cast<int>(r));
+    }
+  }
+  if (first_empty_row) {
+    lowest[0] = WideNumber::Power(*first_empty_row);
+  } else {
+    reached[0] = false;  // only the empty combination has the total 0, and it is never tried
+  }
+
+  std::optional<WideOutcome> best;
+  for (std::int64_t total = 0; total <= highest; ++total) {
+    if (!reached[static_cast<std::size_t>(total)]) continue;
+    const WideOutcome candidate = outcome(seconds_of(total + offset), lowest[static_cast<std::size_t>(total)]);
+    if (candidate.best_shortfall == kStart) continue;
+    if (!best || candidate.best_shortfall < best->best_shortfall ||
+        (candidate.best_shortfall == best->best_shortfall && candidate.best_combination < best->best_combination)) {
+      best = candidate;
+    }
+  }
+  return best.value_or(WideOutcome{0, kStart});
 }
 
 }  // namespace dubsort::testing

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "program/program.h"
+#include "program/wide_number.h"
 
 namespace dubsort::testing {
 
@@ -28,5 +30,19 @@ struct SearchOutcome {
 // combination: usable up to 30 rows (about a second). No polls, no screen.
 // Reads SelectedCount, WorkTable, TapeSeconds and BestShortfall.
 SearchOutcome EnumerateInOrder(const ProgramState& state, const TapeModel& tape = {});
+
+// The winner of the same enumeration for up to 99 rows (row r's length in
+// hundredths at index r-1), found instead by a dynamic program over the
+// totals: for each total some combination reaches, the lowest combination
+// that reaches it, made row by row (a row joins above every row before it, so
+// a combination that needs it is higher than any that does not). Then the
+// smallest shortfall below the start value wins, and of the combinations
+// that give it the lowest. Memory grows with the side: keep it to a few hours.
+struct WideOutcome {
+  WideNumber best_combination;
+  float best_shortfall = 0;
+  bool operator==(const WideOutcome&) const = default;
+};
+WideOutcome EnumerateByTotals(const std::vector<std::int64_t>& rows, float tape_seconds, const TapeModel& tape = {});
 
 }  // namespace dubsort::testing
