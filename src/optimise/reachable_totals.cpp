@@ -138,4 +138,17 @@ std::vector<std::int64_t> HighestByPrefix(const std::int64_t* units, const std::
   return highest;
 }
 
+std::vector<std::uint64_t> ReachedTotals(const std::vector<std::int64_t>& units, std::int64_t high) {
+  const Band band{0, high};
+  const auto words = static_cast<std::size_t>(BandWords(band).count);
+  std::vector<std::uint64_t> in(words);
+  std::vector<std::uint64_t> out(words);
+  if (words > 0) in[0] = 1;
+  for (const std::int64_t row : units) {
+    AddRowToBits(in.data(), band, out.data(), band, row);
+    in.swap(out);
+  }
+  return in;
+}
+
 }  // namespace dubsort

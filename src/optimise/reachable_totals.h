@@ -69,4 +69,8 @@ class PrefixReach {
 std::vector<std::int64_t> HighestByPrefix(const std::int64_t* units, const std::vector<Band>& bands,
                                           std::int64_t enough, std::vector<std::uint64_t>& storage);
 
+// The totals 0..high that subsets of the rows (lengths in units) reach, as
+// the bits of one band.
+std::vector<std::uint64_t> ReachedTotals(const std::vector<std::int64_t>& units, std::int64_t high);
+
 }  // namespace dubsort
