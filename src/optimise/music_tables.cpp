@@ -166,7 +166,10 @@ void LeftOutMostMusic(const std::vector<MusicRow>& rows, const Totals& totals, s
   FillTable(rows, limit, false, scratch);
   std::int64_t least = totals.music + 1;
   std::int64_t longest = -1;
-  for (std::int64_t t = need; t <= limit; ++t) {
+  // A total holds at least its length less a gap for each row: beyond the
+  // least music found plus every row's gap, nothing holds as little.
+  const std::int64_t all_gaps = gap * static_cast<std::int64_t>(rows.size());
+  for (std::int64_t t = need; t <= limit && t - all_gaps <= least; ++t) {
     const std::uint8_t most = scratch.table[static_cast<std::size_t>(t)];
     if (most == kNoSet) continue;
     const std::int64_t music = t - gap * most;
@@ -202,17 +205,74 @@ bool Solve(const std::vector<MusicRow>& rows, std::int64_t room, std::int64_t ga
     return true;
   }
   FillTable(rows, room, true, scratch);
-  for (std::int64_t t = 0; t <= room; ++t) {
+  // From the longest total down: a total holds no more music than its
+  // length, so below the best music found there is nothing better.
+  for (std::int64_t t = room; t >= best.music; --t) {
     const std::uint8_t fewest = scratch.table[static_cast<std::size_t>(t)];
     if (fewest == kNoSet) continue;
     const std::int64_t music = t - gap * fewest;
-    if (music > best.music) best = {music, t, fewest};
+    if (music >= best.music) best = {music, t, fewest};
   }
   return true;
 }
 
-// The most music that lengths alone allow: c rows take c gaps, and hold no
-// more than the c rows of the most music.
+// The bound's blocks: as wide as a 64-bit word of lengths.
+constexpr std::int64_t kBoundBlock = 64;
+
+// The fewest rows over one block of a table.
+std::uint8_t BlockFewest(const std::uint8_t* table, std::size_t cells) {
+  std::array<std::uint8_t, kBlock> fewest;
+  fewest.fill(kNoSet);
+  std::size_t t = 0;
+  for (; t + kBlock <= cells; t += kBlock) {
+    std::array<std::uint8_t, kBlock> cell;
+    std::memcpy(cell.data(), table + t, kBlock);
+    for (std::size_t i = 0; i < kBlock; ++i) fewest[i] = std::min(fewest[i], cell[i]);
+  }
+  std::uint8_t least = *std::min_element(fewest.begin(), fewest.end());
+  for (; t < cells; ++t) least = std::min(least, table[t]);
+  return least;
+}
+
+}  // namespace
+
+PrefixMusicBound::PrefixMusicBound(const std::vector<MusicRow>& rows, std::int64_t limit, std::int64_t gap)
+    : gap_(gap), blocks_(limit / kBoundBlock + 1) {
+  const std::int64_t size = limit + 1;
+  std::vector<std::uint8_t> table(static_cast<std::size_t>(size), kNoSet);
+  std::vector<std::uint8_t> next(table.size());
+  table[0] = 0;
+  fewest_.reserve(static_cast<std::size_t>(blocks_) * (rows.size() + 1));
+  for (std::size_t j = 0;; ++j) {
+    for (std::int64_t b = 0; b < blocks_; ++b) {
+      const std::int64_t first = b * kBoundBlock;
+      fewest_.push_back(BlockFewest(table.data() + first, static_cast<std::size_t>(std::min(kBoundBlock, size - first))));
+    }
+    if (j == rows.size()) break;
+    ExtendTable(true, table.data(), size, rows[j].length, next.data());
+    table.swap(next);
+  }
+}
+
+std::int64_t PrefixMusicBound::Most(int j, std::int64_t low, std::int64_t high) const {
+  low = std::max<std::int64_t>(low, 0);
+  high = std::min(high, blocks_ * kBoundBlock - 1);
+  const std::uint8_t* fewest = fewest_.data() + static_cast<std::ptrdiff_t>(j) * blocks_;
+  std::int64_t most = -1;
+  // From the longest block down: a block holds no more music than its last length.
+  for (std::int64_t b = high / kBoundBlock; b >= low / kBoundBlock; --b) {
+    const std::int64_t last = std::min(high, b * kBoundBlock + kBoundBlock - 1);
+    if (last <= most) break;
+    if (fewest[b] != kNoSet) most = std::max(most, last - gap_ * fewest[b]);
+  }
+  return most;
+}
+
+bool MostMusic(const std::vector<MusicRow>& rows, std::int64_t room, std::int64_t gap, MusicScratch& scratch,
+               MusicChoice& best, std::int64_t budget) {
+  return room >= 0 && Solve(rows, room, gap, budget, scratch, best);
+}
+
 std::int64_t MusicBound(const std::vector<MusicRow>& rows, std::int64_t room, std::int64_t gap) {
   std::vector<std::int64_t> music;
   for (const MusicRow& row : rows) music.push_back(row.music);
@@ -224,15 +284,6 @@ std::int64_t MusicBound(const std::vector<MusicRow>& rows, std::int64_t room, st
     most = std::max(most, std::min(top, room - gap * static_cast<std::int64_t>(c)));
   }
   return most;
-}
-
-}  // namespace
-
-bool MostMusic(const std::vector<MusicRow>& rows, std::int64_t room, std::int64_t gap, MusicScratch& scratch,
-               MusicChoice& best) {
-  if (room < 0) return false;
-  Solve(rows, room, gap, std::numeric_limits<std::int64_t>::max(), scratch, best);
-  return true;
 }
 
 std::int64_t MostMusicWithin(const std::vector<MusicRow>& rows, std::int64_t room, std::int64_t gap,
@@ -247,7 +298,7 @@ WideNumber FirstWithMusic(const std::vector<MusicRow>& rows, std::int64_t music,
                           std::int64_t high, const std::function<bool(std::int64_t, int)>& valid) {
   const Totals totals(rows);
   const auto count = static_cast<int>(rows.size());
-  low = std::max<std::int64_t>(low, 0);
+  low = std::max(low, music);  // a set is at least as long as its music
   WideNumber chosen;
   std::int64_t length = 0;  // of the rows chosen so far
   std::int64_t held = 0;    // their music
@@ -267,9 +318,11 @@ WideNumber FirstWithMusic(const std::vector<MusicRow>& rows, std::int64_t music,
       const std::uint8_t* most = tables.Table(j - 1);
       const std::int64_t with_length = out_length + row.length;
       const std::int64_t with_music = out_music + row.music;
+      // The rest left out holds the music that is left, and a gap a row.
+      const std::int64_t rest_music = totals.music - music - with_music;
       bool can = false;
-      for (std::int64_t t = std::max<std::int64_t>(0, totals.length - with_length - high);
-           t <= totals.length - with_length - low && !can; ++t) {
+      for (std::int64_t t = std::max({std::int64_t{0}, totals.length - with_length - high, rest_music});
+           t <= std::min(totals.length - with_length - low, rest_music + gap * (j - 1)) && !can; ++t) {
         const std::uint8_t rows_before = most[static_cast<std::size_t>(t)];
         if (rows_before == kNoSet || with_music + t - gap * rows_before != totals.music - music) continue;
         can = valid(totals.length - with_length - t, count - out_count - 1 - rows_before);
@@ -294,7 +347,10 @@ WideNumber FirstWithMusic(const std::vector<MusicRow>& rows, std::int64_t music,
   auto can_finish = [&](int before) {
     if (taken == 0 && held == music && valid(0, 0)) return true;  // the empty set
     const std::uint8_t* fewest = tables.Table(before);
-    for (std::int64_t t = std::max<std::int64_t>(0, low - length); t <= high - length; ++t) {
+    // The rows to add hold the music that is left, and a gap a row.
+    const std::int64_t rest_music = music - held;
+    const std::int64_t last = std::min(high - length, rest_music + gap * before);
+    for (std::int64_t t = std::max({std::int64_t{0}, low - length, rest_music}); t <= last; ++t) {
       const std::uint8_t rows_before = fewest[static_cast<std::size_t>(t)];
       if (rows_before == kNoSet || held + t - gap * rows_before != music) continue;
       if (taken + rows_before > 0 && valid(length + t, taken + rows_before)) return true;

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "program/wide_number.h"
@@ -43,14 +44,38 @@ struct MusicScratch {
 
 // Of the sets of `rows` no longer than `room` (the empty set included), one
 // with the most music and, of those, the shortest; `gap` is what each row's
-// length has beyond its music. False when room is below 0.
+// length has beyond its music. False when room is below 0, or when the
+// tables would fill more than `budget` cells.
 bool MostMusic(const std::vector<MusicRow>& rows, std::int64_t room, std::int64_t gap, MusicScratch& scratch,
-               MusicChoice& best);
+               MusicChoice& best, std::int64_t budget = std::numeric_limits<std::int64_t>::max());
+
+// The most music that lengths alone allow within `room`: c rows take c
+// gaps and hold no more than the c rows of the most music.
+std::int64_t MusicBound(const std::vector<MusicRow>& rows, std::int64_t room, std::int64_t gap);
 
 // Only that most music, or beyond `budget` table cells a bound from the
 // lengths and the longest row's music alone; -1 when room is below 0.
 std::int64_t MostMusicWithin(const std::vector<MusicRow>& rows, std::int64_t room, std::int64_t gap,
                              std::int64_t budget, MusicScratch& scratch);
+
+// For each prefix of the rows (the first j, j = 0..count) and each block of
+// lengths up to `limit`, the fewest rows of a set of those rows whose length
+// falls in the block: a bound on such a set's music, the block's last length
+// less a gap a row, that is never below it and at most a block's width
+// above. Small (a byte a block), and made in one pass over the tables.
+class PrefixMusicBound {
+ public:
+  PrefixMusicBound(const std::vector<MusicRow>& rows, std::int64_t limit, std::int64_t gap);
+
+  // No less than the most music of a set of the first j rows with a length
+  // in low..high; below 0 when there is none.
+  std::int64_t Most(int j, std::int64_t low, std::int64_t high) const;
+
+ private:
+  std::int64_t gap_;
+  std::int64_t blocks_;  // a prefix's
+  std::vector<std::uint8_t> fewest_;  // by prefix, then block
+};
 
 // The first set of `rows` (the lowest number, row i being bit i) whose music
 // is `music`, the most any set no longer than `high` holds, and that

@@ -134,18 +134,18 @@ class TwoSides {
       return plan;
     }
     SetUp();
-    // Side one with its pins alone: a plan that is always there.
-    seen_ = Plan{Evaluate(ones), ones.set};
     for (const Key& floor : Floors()) {
       threshold_ = floor;
-      strict_ = found_ = false;
+      strict_ = found_ = looked_ = false;
       if (ones.count == 0) Consider(Evaluate(ones), ones.set);  // the empty side one is the first of all
       const Node root{{}, most_music_};
       if (!Pruned(rows_, root)) Descend(rows_, root);
       if (found_ || stopped_) break;
     }
     if (cancelled_) return {{}, PlanEnd::kCancelled};
-    const Plan& chosen = found_ && !stopped_ ? best_ : seen_;
+    // Side one with its pins alone is a plan, when the time ran out before any.
+    if (!seen_) seen_ = Plan{Evaluate(ones), ones.set};
+    const Plan& chosen = found_ && !stopped_ ? best_ : *seen_;
     plan.end = stopped_ ? PlanEnd::kBestFound : PlanEnd::kExact;
     const WideNumber two = SideTwo(chosen);
     for (int r = 0; r < rows_; ++r) {
@@ -168,9 +168,23 @@ class TwoSides {
 
   void SetUp() {
     const std::int64_t rows_room = room_ - one_before_.back().length + room_two_;
-    most_music_ = MostMusicWithin(free_, rows_room, gap_, kSetUpBudget, scratch_) + one_before_.back().music + two_.music;
+    // Both sides as one side of their rooms together: no plan records more
+    // music, and one that records as much is at least as long.
+    const Rows& ones = one_before_.back();
+    MusicChoice all;
+    if (MostMusic(free_, rows_room, gap_, scratch_, all, kSetUpBudget)) {
+      most_music_ = all.music + ones.music + two_.music;
+      shortest_most_ = all.length + ones.length + two_.length;
+    } else {
+      // A row holds no more than the most music of a row, and takes a gap.
+      std::int64_t most_per_row = 0;
+      for (const std::int64_t music : music_) most_per_row = std::max(most_per_row, music);
+      most_music_ = MusicBound(free_, rows_room, gap_) + ones.music + two_.music;
+      shortest_most_ = most_music_ + (most_per_row > 0 ? gap_ * ((most_music_ + most_per_row - 1) / most_per_row) : 0);
+    }
     most_on_two_ = MostMusicWithin(free_, room_two_, gap_, kSetUpBudget, scratch_) + two_.music;
-    for (const std::int64_t music : music_) most_music_per_row_ = std::max(most_music_per_row_, music);
+    shortest_longer_ =
+        most_music_ == 0 ? 0 : RoundedSeconds(std::max<std::int64_t>(0, (shortest_most_ + 2 * offset_ + 1) / 2));
     std::vector<Band> bands;
     std::int64_t prefix = 0;
     bands.push_back({0, 0});
@@ -179,6 +193,7 @@ class TwoSides {
       bands.push_back({0, std::min(room_, prefix)});
     }
     reach_ = std::make_unique<PrefixReach>(free_lengths_.data(), std::move(bands), reach_storage_);
+    if (gap_ > 0) music_bound_ = std::make_unique<PrefixMusicBound>(free_, room_, gap_);
   }
 
   // The floors, from the best key the bounds allow down to one every plan
@@ -188,15 +203,11 @@ class TwoSides {
     const std::int64_t most = most_music_;
     const std::int64_t longest_side = RoundedSeconds(room_ + offset_);
     if (balance_) {
-      // The longer side is at least half the two sides' time: the music, a
-      // gap for each of the fewest rows that can hold it, and two leaders
-      // less a gap each.
-      const std::int64_t rows = most_music_per_row_ > 0 ? (most + most_music_per_row_ - 1) / most_music_per_row_ : 0;
-      const std::int64_t shortest_longer =
-          most == 0 ? 0 : RoundedSeconds(std::max<std::int64_t>(0, (most + gap_ * rows + 2 * offset_ + 1) / 2));
-      floors.push_back({most, -shortest_longer, 1});
-      for (std::int64_t step = 0; shortest_longer + step <= longest_side; step = 2 * step + 1) {
-        floors.push_back({most, -(shortest_longer + step), 0});
+      // The longer side is at least half the two sides' time: the shortest
+      // set of the most music, and two leaders less a gap each.
+      floors.push_back({most, -shortest_longer_, 1});
+      for (std::int64_t step = 0; shortest_longer_ + step <= longest_side; step = 2 * step + 1) {
+        floors.push_back({most, -(shortest_longer_ + step), 0});
       }
     } else {
       floors.push_back({most, longest_side, 0});
@@ -230,21 +241,29 @@ class TwoSides {
     if (base > room_) return true;
     const std::int64_t least_music = threshold_[0];
     if (node.most_music < least_music) return true;
-    // Side one's length: its music and a gap a row, at least one row.
-    const std::int64_t gaps = gap_ * std::max(1, node.one.count + forced.count);
-    std::int64_t low = least_music - most_on_two_ + gaps;
+    // The music side one must hold, beside what side two can; its length
+    // is that music and a gap a row.
+    std::int64_t least_one = least_music - most_on_two_;
+    std::int64_t low = std::numeric_limits<std::int64_t>::min() / 2;
     std::int64_t high = room_;
     if (node.most_music == least_music && threshold_[1] > kAny) {
       if (!balance_) {
-        low = std::max(low, LowestTotalRoundingTo(threshold_[1] + (strict_ ? 1 : 0)) - offset_);
+        low = LowestTotalRoundingTo(threshold_[1] + (strict_ ? 1 : 0)) - offset_;
       } else {
         const std::int64_t longer = -threshold_[1] - (strict_ && threshold_[2] == 1 ? 1 : 0);
+        // Two sides of the most music take at least the shortest such set.
+        if (least_music == most_music_ && longer < shortest_longer_) return true;
         high = std::min(high, HighestTotalRoundingTo(longer) - offset_);
-        low = std::max(low, least_music - MostOnTwoWithin(longer) + gaps);
+        least_one = least_music - MostOnTwoWithin(longer);
       }
     }
+    low = std::max(low, least_one + gap_ * std::max(1, node.one.count + forced.count));
     if (low > high) return true;
-    return !reach_->Any(free_before_[static_cast<std::size_t>(undecided)], low - base, high - base);
+    const int open = free_before_[static_cast<std::size_t>(undecided)];
+    if (!reach_->Any(open, low - base, high - base)) return true;
+    // With gaps the rows still to come count too: the most music they can
+    // add within the length side one may still take.
+    return music_bound_ && music_bound_->Most(open, low - base, high - base) < least_one - node.one.music - forced.music;
   }
 
   // The music a plan below can record at most, now that side one holds the
@@ -272,7 +291,10 @@ class TwoSides {
     if (pin == Side::kTwo || stopped_) return;
     Node with = node;
     with.one.Add(row, length_[static_cast<std::size_t>(row)], music_[static_cast<std::size_t>(row)]);
-    if (pin == Side::kNone) with.most_music = std::min(node.most_music, MostMusicBelow(row, with));
+    // Until the first plan is looked at, the search dives down the first
+    // sets that can still reach the floor, which most often holds the
+    // answer: the bound pays off only where the search goes back up.
+    if (pin == Side::kNone && looked_) with.most_music = std::min(node.most_music, MostMusicBelow(row, with));
     if (!Pruned(row, with)) Descend(row, with);
   }
 
@@ -290,12 +312,13 @@ class TwoSides {
   }
 
   void Look(const Rows& one) {
+    looked_ = true;
     Consider(Evaluate(one), one.set);
     CheckLimits();
   }
 
   void Consider(const Key& key, WideNumber one) {
-    if (key > seen_.key) seen_ = {key, one};
+    if (!seen_ || key > seen_->key) seen_ = Plan{key, one};
     if (found_ ? key > threshold_ : key >= threshold_) {
       best_ = {key, one};
       threshold_ = key;
@@ -372,17 +395,20 @@ class TwoSides {
   // Bounds
   std::int64_t most_music_ = 0;   // no plan records more
   std::int64_t most_on_two_ = 0;  // no side two holds more
-  std::int64_t most_music_per_row_ = 0;
+  std::int64_t shortest_most_ = 0;  // no plan of that music is shorter, its gaps included
+  std::int64_t shortest_longer_ = 0;  // nor its longer side, in rounded seconds
   std::map<std::int64_t, std::int64_t> two_within_;
   std::unique_ptr<PrefixReach> reach_;  // side one's lengths the open rows can still add
+  std::unique_ptr<PrefixMusicBound> music_bound_;  // and their music, where gaps make it differ
   std::vector<std::uint64_t> reach_storage_;
 
   // The search
   Key threshold_{};
   bool strict_ = false;
   bool found_ = false;
+  bool looked_ = false;  // at a plan in this search
   Plan best_;
-  Plan seen_;
+  std::optional<Plan> seen_;  // the best plan looked at, for when the time runs out
   std::vector<MusicRow> pool_;
   MusicScratch scratch_;
 
