@@ -57,7 +57,7 @@ constexpr std::int64_t kAny = std::numeric_limits<std::int64_t>::min() / 4;  // 
 
 // Table cells that a bound may fill at a step of the search, and once at
 // the start.
-constexpr std::int64_t kStepBudget = std::int64_t{1} << 22;
+constexpr std::int64_t kStepBudget = std::int64_t{1} << 21;
 constexpr std::int64_t kSetUpBudget = std::int64_t{1} << 26;
 // Nodes between two looks at the clock; every plan looked at looks too.
 constexpr int kNodesPerCheck = 512;
@@ -135,7 +135,9 @@ class TwoSides {
     }
     SetUp();
     for (const Key& floor : Floors()) {
-      threshold_ = floor;
+      // A plan looked at by a search that found none above its floor is a
+      // floor that holds: no lower one is needed.
+      threshold_ = seen_ ? std::max(floor, seen_->key) : floor;
       strict_ = found_ = looked_ = false;
       if (ones.count == 0) Consider(Evaluate(ones), ones.set);  // the empty side one is the first of all
       const Node root{{}, most_music_};
