@@ -261,6 +261,70 @@ TEST(PlanSides, EveryModeAndOrderPicksTheExhaustiveAnswer) {
   EXPECT_GT(checked, 1400);
 }
 
+// Beyond what 3^n allows, the rules' order of plans (the music, then side
+// one's seconds or the longer side's) against a dynamic program over both
+// sides' lengths: for every pair of lengths the fewest rows that make it
+// (the music is the lengths less a gap a row). Short tracks on short sides,
+// so that the pairs are few; every track at least a hundredth long, so that
+// a side of length 0 is an empty one.
+TEST(PlanSides, BothAndBalanceReachTheBestOrderOfPlansBeyondTwelveRows) {
+  RequestMaker maker(40);
+  for (int round = 0; round < 120; ++round) {
+    SidesRequest request;
+    request.fill = round % 2 == 0 ? Fill::kBoth : Fill::kBalance;
+    const int rows = maker.Between(13, 40);
+    for (int r = 0; r < rows; ++r) request.lengths.push_back(maker.Between(1, 4) == 1 ? maker.Between(1, 40) : maker.Between(20, 90));
+    request.tape = maker.Between(0, 1) == 0 ? TapeModel{} : TapeModel{maker.Between(0, 60), maker.Between(0, 20)};
+    request.side_seconds = static_cast<float>(maker.Between(1, 4)) + 0.25f * static_cast<float>(maker.Between(0, 3));
+    const std::int64_t gap = request.tape.gap;
+    const std::int64_t offset = request.tape.leader - gap;
+    // The longest side that fits, in lengths with their gaps.
+    const auto room = static_cast<int>(std::floor(request.side_seconds) * 100 + 60 - offset);
+    constexpr int kNone = 1000;
+    std::vector<int> fewest(static_cast<std::size_t>((room + 1) * (room + 1)), kNone);
+    auto at = [&](int one, int two) -> int& { return fewest[static_cast<std::size_t>(one * (room + 1) + two)]; };
+    at(0, 0) = 0;
+    for (const std::int64_t length : request.lengths) {
+      const auto v = static_cast<int>(length + gap);
+      for (int one = room; one >= 0; --one) {
+        for (int two = room; two >= 0; --two) {
+          int best = at(one, two);
+          if (one >= v && at(one - v, two) != kNone) best = std::min(best, at(one - v, two) + 1);
+          if (two >= v && at(one, two - v) != kNone) best = std::min(best, at(one, two - v) + 1);
+          at(one, two) = best;
+        }
+      }
+    }
+    auto seconds = [&](int length) { return length == 0 ? 0.0 : std::nearbyint(static_cast<double>(length + offset) / 100); };
+    auto fits = [&](int length) { return length == 0 || seconds(length) < request.side_seconds; };
+    std::optional<std::array<double, 3>> want;
+    for (int one = 0; one <= room; ++one) {
+      for (int two = 0; two <= room; ++two) {
+        if (at(one, two) == kNone || !fits(one) || !fits(two)) continue;
+        const double music = one + two - static_cast<double>(gap) * at(one, two);
+        const std::array<double, 3> rank =
+            request.fill == Fill::kBoth
+                ? std::array<double, 3>{music, seconds(one), 0}
+                : std::array<double, 3>{music, -std::max(seconds(one), seconds(two)), seconds(one) >= seconds(two) ? 1.0 : 0.0};
+        if (!want || rank > *want) want = rank;
+      }
+    }
+    const SidesPlan plan = PlanSides(request);
+    SCOPED_TRACE(Describe(request));
+    ASSERT_EQ(plan.end, PlanEnd::kExact);
+    const Reference reference{request};
+    ASSERT_TRUE(reference.Fits(plan.sides, Side::kOne));
+    ASSERT_TRUE(reference.Fits(plan.sides, Side::kTwo));
+    const double one = reference.Seconds(plan.sides, Side::kOne);
+    const double two = reference.Seconds(plan.sides, Side::kTwo);
+    const auto music = static_cast<double>(reference.Music(plan.sides));
+    const std::array<double, 3> got = request.fill == Fill::kBoth
+                                          ? std::array<double, 3>{music, one, 0}
+                                          : std::array<double, 3>{music, -std::max(one, two), one >= two ? 1.0 : 0.0};
+    EXPECT_EQ(got, want);
+  }
+}
+
 // ---- Pins ----------------------------------------------------------------------------------
 
 // A pin holds exactly when some plan keeps every pin with both sides

@@ -17,6 +17,7 @@
 
 #include "console/front_end.h"
 #include "optimise/search.h"
+#include "optimise/sides_plan.h"
 #include "support/literal_search.h"
 #include "support/search_setup.h"
 #include "support/test_program.h"
@@ -291,6 +292,27 @@ TEST(TapeSearch, LeaderAndGapMatchTheLiteralSearch) {
     fresh.TapeSeconds = instance.tape_seconds;
     EXPECT_EQ(testing::EnumerateInOrder(fresh, instance.tape),
               (testing::SearchOutcome{literal.state().BestCombination, literal.state().BestShortfall}));
+  }
+}
+
+// The planner's fill one is the search's side one, with or without a tape.
+TEST(TapeSearch, FillOneOfThePlannerIsTheSearchsSideOne) {
+  InstanceMaker maker(62);
+  for (int round = 0; round < 40; ++round) {
+    const Instance instance = maker.Make(static_cast<int>(maker.Between(0, 99)));
+    TestProgram t;
+    Prepare(t, instance);
+    ASSERT_EQ(t.RunStep(SearchSideOne), -1);
+    SidesRequest request;
+    request.lengths = instance.rows;
+    request.side_seconds = instance.tape_seconds;
+    request.tape = instance.tape;
+    const SidesPlan plan = PlanSides(request);
+    SCOPED_TRACE(instance.Describe());
+    ASSERT_EQ(plan.sides.size(), instance.rows.size());
+    for (std::size_t r = 0; r < instance.rows.size(); ++r) {
+      EXPECT_EQ(plan.sides[r], t.state().SideOneFlags[r + 1] == 1 ? Side::kOne : Side::kTwo) << r + 1;
+    }
   }
 }
 
