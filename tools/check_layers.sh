@@ -4,11 +4,13 @@
 # The layers, from the bottom up (this table is the one statement of the
 # order; the CMake link lines follow it):
 #
-#   0  console    the screen model, the console operations, the front ends
-#   1  program    the state record, Program, failures, TrackFiles, time sums
-#   2  acquire, select, optimise, report   the steps; none includes another
-#   3  app        the main flow and the command line, over every step
-#   4  e2e, fuzz, bench   whole-program tests and benchmarks, over everything
+#   0  modules    the module loader and the C tables of the field's libraries
+#   1  console    the screen model, the console operations, the front ends
+#   2  program    the state record, Program, failures, TrackFiles, time sums
+#   3  formats    the pure readers of outside bytes and text: no file, no library
+#   4  acquire, select, optimise, report   the steps; none includes another
+#   5  app        the main flow and the command line, over every step
+#   6  e2e, fuzz, bench   whole-program tests and benchmarks, over everything
 #
 # A file under src/<folder>/ or tests/<folder>/ may include "<folder>/..." and
 # the headers of every layer below its own; a bare "name.h" is one in its own
@@ -20,15 +22,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 declare -A level=(
-  [console]=0 [program]=1
-  [acquire]=2 [select]=2 [optimise]=2 [report]=2
-  [app]=3
-  [e2e]=4 [fuzz]=4 [bench]=4
+  [modules]=0 [console]=1 [program]=2 [formats]=3
+  [acquire]=4 [select]=4 [optimise]=4 [report]=4
+  [app]=5
+  [e2e]=6 [fuzz]=6 [bench]=6
 )
 declare -A support=(
-  [screen_text]=console [expected_screens]=console
+  [screen_text]=console [expected_screens]=console [temp_folder]=console
   [test_program]=program [search_setup]=program
-  [literal_search]=optimise
+  [image_fixtures]=formats
+  [literal_search]=optimise [card_plans]=report
   [run_program]=app
 )
 

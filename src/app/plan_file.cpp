@@ -12,6 +12,7 @@
 #include "console/ascii.h"
 #include "console/cp437.h"
 #include "console/write_all.h"
+#include "report/card.h"
 
 #ifdef DUBSORT_HAVE_JSON
 #include <nlohmann/json.hpp>
@@ -19,8 +20,6 @@
 
 namespace dubsort {
 namespace {
-
-constexpr std::string_view kOption = "--plan";
 
 std::string CannotWrite(const std::string& file, int error) {
   const std::string where = file == "-" ? "standard output" : "'" + PrintableUtf8(file) + "'";
@@ -59,36 +58,15 @@ Json TracksJson(const std::vector<PlanTrack>& tracks) {
 
 }  // namespace
 
-PlanOption TakePlanOption(int argc, const char* const* argv) {
-  PlanOption option;
-  if (argc > 0) option.arguments.push_back(argv[0]);
-  for (int i = 1; i < argc; ++i) {
-    if (argv[i] == nullptr) continue;
-    const std::string_view argument(argv[i]);
-    if (argument == kOption) {
-      if (i + 1 >= argc || argv[i + 1] == nullptr) {
-        option.error = "option '--plan' needs a file name";
-        return option;
-      }
-      option.file = argv[++i];
-    } else if (argument.starts_with("--plan=")) {
-      option.file = std::string(argument.substr(kOption.size() + 1));
-    } else {
-      option.arguments.push_back(argv[i]);
-      continue;
-    }
-    if (option.file->empty()) {
-      option.error = "option '--plan' needs a file name";
-      return option;
-    }
-  }
+std::string PlanFileError(const std::string& file) {
 #ifndef DUBSORT_HAVE_JSON
-  if (option.file && IsJsonPlanFile(*option.file)) {
-    option.error = "this dubsort was built without nlohmann/json and cannot write a JSON plan; "
-                   "name a file without .json for a plain-text plan";
+  if (IsJsonPlanFile(file)) {
+    return "this dubsort was built without nlohmann/json and cannot write a JSON plan; "
+           "name a file without .json for a plain-text plan";
   }
 #endif
-  return option;
+  (void)file;
+  return {};
 }
 
 bool IsJsonPlanFile(std::string_view file) { return EndsWithIgnoringCase(file, ".json"); }
@@ -141,6 +119,17 @@ int KeepPlan(const Program& program, const std::string& file, int status) {
   const std::string text = PlanText(*plan);
 #endif
   const std::string error = WritePlanFile(file, text);
+  if (error.empty()) return status;
+  std::fprintf(stderr, "dubsort: %s\n", error.c_str());
+  return 1;
+}
+
+int KeepCard(const Program& program, const std::string& file, const std::string& title, bool letter, int status) {
+  const std::optional<TapePlan> plan = BuildTapePlan(program);
+  if (!plan) return status;
+  const Card card = MakeCard(*plan, title, letter ? CardPaper::kLetter : CardPaper::kA4,
+                             CardFormatOf(file).value_or(CardFormat::kPdf));
+  std::string error = card.error.empty() ? WritePlanFile(file, card.document) : "--card: " + card.error;
   if (error.empty()) return status;
   std::fprintf(stderr, "dubsort: %s\n", error.c_str());
   return 1;

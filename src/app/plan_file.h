@@ -3,23 +3,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "program/program.h"
 #include "report/plan.h"
 
 namespace dubsort {
 
-// --plan FILE (or --plan=FILE) as the command line gave it.
-struct PlanOption {
-  std::vector<const char*> arguments;  // argv without the option and its FILE, the program's name first
-  std::optional<std::string> file;     // the last FILE given; "-" is standard output
-  std::string error;                   // why the command line cannot be taken; empty when it can
-};
-
-// Takes every --plan and its FILE out of the arguments, so that a FILE such
-// as "/tmp/d:x" is never read as a DOS option.
-PlanOption TakePlanOption(int argc, const char* const* argv);
+// Why --plan FILE cannot be taken in this build (a .json plan without
+// nlohmann/json); empty when it can.
+std::string PlanFileError(const std::string& file);
 
 // A FILE ending in ".json" (in either case) gets the plan as JSON.
 bool IsJsonPlanFile(std::string_view file);
@@ -39,5 +31,9 @@ std::string WritePlanFile(const std::string& file, std::string_view text);
 // any other end. Gives the exit status: `status`, or 1 (with one line on
 // standard error) when the plan cannot be written.
 int KeepPlan(const Program& program, const std::string& file, int status);
+
+// The same for the tape's J-card (--card FILE, .pdf or .svg): made from the
+// plan, with `title`, on A4 or letter paper.
+int KeepCard(const Program& program, const std::string& file, const std::string& title, bool letter, int status);
 
 }  // namespace dubsort

@@ -20,12 +20,14 @@ std::string Cp437TextToUtf8(std::string_view bytes);
 
 // UTF-8 text from outside (a tag, a playlist) as code page 437 bytes for the
 // screen, one byte per character: "?" for a character the code page lacks,
-// for a control character (C0, DEL, C1: the cells would show them as the PC's
-// glyphs, which they are not) and for each byte of malformed UTF-8.
+// for a control character (IsControlCharacter: the cells would show C0 and
+// DEL as the PC's glyphs, which they are not) and for each byte of malformed
+// UTF-8.
 std::string Utf8TextToCp437(std::string_view text);
 
-// The same text kept in UTF-8, with "?" for control characters and malformed
-// bytes, so that it can go to a terminal or a file without doing anything.
+// The same text kept in UTF-8, with "?" for control characters (the
+// bidirectional ones and the line separators too) and malformed bytes, so
+// that it can go to a terminal or a file without doing anything there.
 std::string PrintableUtf8(std::string_view text);
 
 }  // namespace dubsort

@@ -54,6 +54,7 @@ class TerminalFrontEnd : public FrontEnd {
   std::optional<std::string> WaitKey(const Screen& screen) override;
   // Shows the final screen, then gives the terminal back.
   void Finish(const Screen& screen, int status) override;
+  bool ShowsUnicode() const override { return options_.glyphs.utf8(); }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -61,6 +62,11 @@ class TerminalFrontEnd : public FrontEnd {
   TerminalFrontEnd(int input_fd, int output_fd, int wake_fd, const TerminalOptions& options);
   void Show(const Screen& screen);
   void ReadInput();
+  // Waits up to `timeout_ms` (-1: for ever) for input or a signal, reads
+  // what came and settles a lone ESC whose delay is out.
+  void AwaitInput(int timeout_ms);
+  // Milliseconds until a lone ESC read last is the ESC key.
+  int EscapeTimeLeft() const;
   void SettleEscape(Clock::time_point now);
   std::string TakeKey();
   void Release();

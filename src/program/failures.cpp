@@ -17,4 +17,16 @@ const char* FailureName(int code) {
   }
 }
 
+Refusal RefuseAtLine(int code, int line, const std::string& what) {
+  return {code, std::to_string(line) + ": " + what};
+}
+
+Refusal Within(const std::string& name, Refusal refusal) {
+  if (refusal.text.empty()) return refusal;
+  const std::size_t digits = refusal.text.find_first_not_of("0123456789");
+  const bool at_line = digits > 0 && digits != std::string::npos && refusal.text[digits] == ':';
+  refusal.text = name + (at_line ? ":" : ": ") + refusal.text;
+  return refusal;
+}
+
 }  // namespace dubsort

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 namespace dubsort {
 
 // An operation that could not be carried out, such as opening a track file.
@@ -23,5 +25,27 @@ inline constexpr int kPathNotFound = 76;         // the drive does not exist
 
 // The name a failure is reported by once the trap is used up ("Overflow").
 const char* FailureName(int code);
+
+// Why something from outside cannot be read: the failure number the screens
+// show, and one line for the user saying what is wrong. A reader of text
+// starts the line with the line number ("7: INDEX 01 at 74:10:00 lies past
+// the end of album.wav (74:02:31)"); whoever knows the file's name puts it
+// in front (Within). An empty text means only the number is known, as for
+// the end of a disc, which needs no explaining.
+struct Refusal {
+  int code = 0;  // 0: nothing refused
+  std::string text;
+  explicit operator bool() const { return code != 0; }
+};
+
+inline Refusal Refuse(int code, std::string text = {}) { return {code, std::move(text)}; }
+
+// "7: what" for line 7 of a text.
+Refusal RefuseAtLine(int code, int line, const std::string& what);
+
+// The refusal as one reading of `name` gave it: "album.cue:7: what" for a
+// line of it, "album.cue: what" otherwise; nothing is added to a refusal
+// without a text.
+Refusal Within(const std::string& name, Refusal refusal);
 
 }  // namespace dubsort

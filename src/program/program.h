@@ -51,6 +51,27 @@ struct Program {
   // Set by the main flow as the run reaches one of its answers, just before
   // it ends there.
   RunAnswer answer = RunAnswer::kNone;
+  // Why the source ended the reading, when it ended it for a reason the
+  // user should hear (a sheet that cannot be right, a file no decoder reads);
+  // told on standard error once the terminal is given back. Empty for the
+  // normal end of a disc.
+  std::string refusal = {};
+  // The tracks of the sources named on the command line, in order, read
+  // before anything is drawn; empty in a run of the DOS kind, by drive
+  // letter or typed tracks.
+  std::vector<SourceTrack> source_tracks = {};
+  // The selection screen's keys 1 and 2 pin the highlighted track to side
+  // one or two. Off, they flip the mark like any other key, as on the DOS
+  // screen.
+  bool pin_keys = false;
+  // By CD track number, the side a track is pinned to: 0 none, 1 or 2. A
+  // pinned track is marked; the selection screen shows and sets the pins,
+  // the steps after it honour them. Entry 0 is never used.
+  TrackArray pins = {};
+  // What the user should hear of tracks that were read, each in one line (a
+  // playlist's length standing in for a file it names), in track order;
+  // told on standard error with the refusal.
+  std::vector<std::string> remarks = {};
   // The tape the sides are planned on (the search's acceptance and the fit test).
   TapeModel tape{};
   // Combination numbers of more than kMostNumberedRows rows: there the main

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "program/failures.h"
 
@@ -30,15 +31,36 @@ struct TrackDetails {
   std::string title;
   std::string artist;
   std::string path;  // the file the track comes from, as the source named it
+  std::string album = {};  // the album or disc it comes from
+  // The length is the one a list gives for its entry (a playlist's #EXTINF),
+  // standing in for a file that could not be read.
+  bool length_from_list = false;
 };
+
+// The name of track `number`'s track file, "TRACK07.CDA", and the length its
+// record gives: bytes 40, 41 and 42 are the frames, seconds and minutes,
+// missing bytes count as 0.
+inline constexpr std::size_t kTrackFileBytes = 43;
+std::string TrackFileName(int number);
+TrackLength TrackFileLength(std::string_view record);
+
+// Whether the track table's 16-bit fields hold `length` (at most 32767
+// minutes); a longer track is no track a disc has.
+bool FitsTrackTable(const TrackLength& length);
 
 // How a track is named to the user: "Artist - Title", or the title alone;
 // empty for a track without a title, whatever else is known of it.
 std::string TitleLine(const TrackDetails& details);
 
+// What one read of a track gives: the track, or, when the read fails, the
+// reason for the user where one is known (the failure number is the read's
+// result). A track that is read as well as its source could read it (a
+// playlist's length standing in for its file) says how in `remark`.
 struct SourceTrack {
   TrackLength length;
   TrackDetails details;
+  std::string refusal = {};
+  std::string remark = {};
 };
 
 // Read-only access to the tracks of the drives, by DOS drive letter. The host

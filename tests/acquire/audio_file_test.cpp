@@ -1,4 +1,4 @@
-#include "acquire/audio_file.h"
+#include "acquire/audio/audio_file.h"
 
 #if DUBSORT_TEST_AUDIO
 

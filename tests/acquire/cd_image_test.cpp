@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "acquire/cd_track_records.h"
-#include "acquire/disc_reader.h"
-#include "acquire/host_errors.h"
-#include "acquire/host_track_files.h"
+#include "formats/disc_table.h"
+#include "acquire/places/disc_reader.h"
+#include "acquire/places/host_errors.h"
+#include "acquire/places/host_track_files.h"
 #include "host_fixtures.h"
 #include "support/test_program.h"
 

@@ -11,39 +11,31 @@
 #include <system_error>
 
 #include "acquire/acquire.h"
-#include "acquire/host_track_files.h"
+#include "acquire/places/host_track_files.h"
 #include "program/program.h"
 #include "console/console.h"
 #include "console/script_front_end.h"
+#include "support/temp_folder.h"
 
 namespace dubsort::testing {
 
-// A fresh folder under the system's temporary folder, removed with
-// everything in it when the test is done.
-class TempFolder {
+// Works in `folder` while it lives, as a user who started the program
+// there; the folder before is the current one again after.
+class InFolder {
  public:
-  TempFolder() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "dubsort-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+  explicit InFolder(const std::filesystem::path& folder) : before_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
   }
-  ~TempFolder() {
+  ~InFolder() {
     std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    std::filesystem::current_path(before_, ignored);
   }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
 
  private:
-  std::filesystem::path path_;
+  std::filesystem::path before_;
 };
-
-inline void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 // A track file whose length bytes 40, 41, 42 are frames, seconds, minutes.
 inline std::string TrackBytes(int minutes, int seconds, int frames) {

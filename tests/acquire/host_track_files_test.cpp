@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
-#include "acquire/audio_file.h"
-#include "acquire/cd_track_records.h"
-#include "acquire/disc_reader.h"
-#include "acquire/host_errors.h"
-#include "acquire/host_track_files.h"
+#include "acquire/audio/audio_file.h"
+#include "formats/disc_table.h"
+#include "acquire/places/disc_reader.h"
+#include "acquire/places/host_errors.h"
+#include "acquire/places/host_track_files.h"
 #include "support/test_program.h"
 #include "host_fixtures.h"
 

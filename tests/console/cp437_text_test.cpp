@@ -32,6 +32,12 @@ TEST(Utf8Text, ToCodePage437AndToPrintableUtf8) {
       {"line\r\n",                     "line??",             "line??"},
       {"\x7F",                         "?",                  "?"},
       {"\xC2\x9B" "2J",                "?2J",                "?2J"},                          // C1 CSI
+      // the bidirectional controls and the separators: a name shown reversed
+      // or cut into lines would not be the name
+      {"a\xE2\x80\xAE" "cba",          "a?cba",              "a?cba"},                        // U+202E
+      {"\xE2\x81\xA6x\xE2\x81\xA9",    "?x?",                "?x?"},                          // U+2066 U+2069
+      {"\xE2\x80\x8E\xE2\x80\x8F\xD8\x9C", "???",              "???"},                          // LRM RLM ALM
+      {"1\xE2\x80\xA8" "2\xE2\x80\xA9", "1?2?",               "1?2?"},                         // U+2028 U+2029
       // malformed UTF-8: one "?" per byte
       {"\xFF",                         "?",                  "?"},
       {"a\xC3",                        "a?",                 "a?"},                           // cut off

@@ -1,0 +1,99 @@
+#include "acquire/places/image_reader.h"
+
+#include <sys/stat.h>
+
+#include <vector>
+
+#include "acquire/places/disc_table_reader.h"
+#include "acquire/places/flac_cue.h"
+#include "acquire/places/image_files.h"
+#include "formats/clone_cd.h"
+#include "formats/cue_sheet.h"
+#include "formats/toc_file.h"
+
+namespace dubsort {
+namespace {
+
+// Sheets are a few KB; a larger file is no sheet.
+constexpr std::size_t kMostSheetBytes = 1 << 20;
+
+// A sheet that cannot be read is an image that cannot be read.
+Refusal ReadSheet(const std::string& path, std::string& text) {
+  Refusal refusal = ReadSmallFile(path, kMostSheetBytes, text);
+  if (refusal.code == kFileAccess) refusal.code = kUnknownMedium;
+  return refusal;
+}
+
+// The reader of the table `read` gives, or nothing with its refusal.
+template <typename Read>
+std::unique_ptr<PlaceReader> OpenTable(Refusal& refusal, Read read) {
+  DiscTable disc;
+  refusal = read(disc);
+  if (refusal) return nullptr;
+  return OpenDiscTable(std::move(disc));
+}
+
+// A sheet's table, its files measured beside it.
+template <typename ReadText>
+std::unique_ptr<PlaceReader> OpenSheet(const std::string& path, Refusal& refusal, ReadText read_text) {
+  return OpenTable(refusal, [&](DiscTable& disc) {
+    std::string text;
+    if (Refusal unread = ReadSheet(path, text)) return unread;
+    return read_text(text, MeasureBesideImage(FolderOf(path)), disc);
+  });
+}
+
+}  // namespace
+
+std::unique_ptr<PlaceReader> OpenCueSheetImage(const Place& place, Refusal& refusal) {
+  return OpenSheet(place.path, refusal, ReadCueSheet);
+}
+
+std::unique_ptr<PlaceReader> OpenTocImage(const Place& place, Refusal& refusal) {
+  return OpenSheet(place.path, refusal, ReadTocFile);
+}
+
+// The .img of a .ccd: the same name with .img, in any case.
+std::unique_ptr<PlaceReader> OpenCloneCdImage(const Place& place, Refusal& refusal) {
+  const std::string& path = place.path;
+  return OpenTable(refusal, [&](DiscTable& disc) {
+    std::string text, image;
+    if (Refusal unread = ReadSheet(path, text)) return unread;
+    const std::string name = path.substr(path.find_last_of('/') + 1);
+    const std::string stem = name.substr(0, name.find_last_of('.'));
+    if (Refusal missing = FindBesideImage(FolderOf(path), stem + ".img", FileKind::kBinary, image)) {
+      return Refuse(kUnknownMedium, missing.text);
+    }
+    struct stat info {};
+    if (stat(image.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return Refuse(kUnknownMedium);
+    return ReadCloneCd(text, static_cast<std::int64_t>(info.st_size), disc);
+  });
+}
+
+std::unique_ptr<PlaceReader> OpenFlacImage(const Place& place, Refusal& refusal) {
+  return OpenTable(refusal, [&](DiscTable& disc) { return Refuse(ReadFlacCueSheet(place.path, disc)); });
+}
+
+std::unique_ptr<PlaceReader> OpenFolderCueSheet(const std::string& folder, const std::string& name) {
+  std::string text;
+  CueSheet sheet;
+  if (ReadSheet(folder + "/" + name, text) || ParseCueSheet(text, sheet)) return nullptr;
+  // Every file that holds audio must be in the folder; a CD-Extra rip may
+  // leave its data track's file out.
+  std::vector<bool> holds_audio(sheet.files.size(), false);
+  for (const CueSheet::Index& index : sheet.indexes) {
+    if (sheet.tracks[index.track].audio) holds_audio[index.file] = true;
+  }
+  for (std::size_t f = 0; f < sheet.files.size(); ++f) {
+    std::string path;
+    if (!holds_audio[f]) continue;
+    if (FindBesideImage(folder, sheet.files[f].name, sheet.files[f].kind, path) || FolderOf(path) != folder) {
+      return nullptr;
+    }
+  }
+  DiscTable disc;
+  if (LayOutCueSheet(sheet, MeasureBesideImage(folder), disc)) return nullptr;
+  return OpenDiscTable(std::move(disc));
+}
+
+}  // namespace dubsort
