@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <utility>
 
 #include "optimise/reachable_totals.h"
@@ -19,9 +20,10 @@ namespace {
 constexpr int kMostHalvesRows = 30;
 constexpr int kWordBits = 64;
 
-// The two buffers of reachable totals as bits take at most this many words
-// (768 KB) in all; beyond that, or where sorting the halves costs less, the
-// halves are used (up to kMostHalvesRows free rows).
+// The reachable totals as bits of every prefix of a block are kept at once
+// up to this many words (768 KB) in all. Beyond that, up to kMostHalvesRows
+// free rows, or where sorting the halves costs less, the halves are used;
+// beyond that many rows the bits are made twice in less room.
 constexpr std::int64_t kMostBitWords = std::int64_t{96} << 10;
 // One total of a half (merged in, swept twice) costs about as much as this
 // many words of bits (shifted, or'ed and stored), measured from 20 to 30 rows.
@@ -33,48 +35,6 @@ std::int64_t FloorDiv(std::int64_t value, std::int64_t divisor) {
 }
 
 std::int64_t CeilDiv(std::int64_t value, std::int64_t divisor) { return -FloorDiv(-value, divisor); }
-
-// ---- Reachable totals as bits -------------------------------------------------
-
-// Which totals of each prefix are worth keeping, in units from the base. A
-// total that is reached by the greedy fill (longest rows first) gives a
-// floor: the best second is no lower than its second, so a total of rows
-// 1..k below that floor minus all of rows k+1..n can never grow into the
-// answer, and one above the cap never shrinks into it.
-struct BitsPlan {
-  std::array<std::int64_t, kMostRows + 1> prefix{};  // the units of rows 1..k
-  std::vector<Band> bands;                           // by prefix length k = 0..rows
-  std::int64_t room = 0;                             // the cap, in units from the base
-  std::int64_t words = 0;                            // of all bands together
-  std::int64_t widest = 0;                           // words of the widest band
-};
-
-BitsPlan PlanBits(const std::int64_t* units, std::int64_t unit, int free_rows, std::int64_t base, std::int64_t cap) {
-  BitsPlan plan;
-  plan.room = FloorDiv(cap - base, unit);
-  for (int k = 1; k <= free_rows; ++k) {
-    plan.prefix[static_cast<std::size_t>(k)] = plan.prefix[static_cast<std::size_t>(k - 1)] + units[k - 1];
-  }
-  std::array<std::int64_t, kMostRows> longest_first = {};
-  std::copy_n(units, free_rows, longest_first.begin());
-  std::sort(longest_first.begin(), longest_first.begin() + free_rows, std::greater<>());
-  std::int64_t filled = 0;
-  for (int i = 0; i < free_rows; ++i) {
-    if (filled + longest_first[static_cast<std::size_t>(i)] <= plan.room) filled += longest_first[static_cast<std::size_t>(i)];
-  }
-  const std::int64_t floor_total = LowestTotalRoundingTo(RoundedSeconds(base + filled * unit));
-  const std::int64_t floor = std::clamp<std::int64_t>(CeilDiv(floor_total - base, unit), 0, filled);
-  const std::int64_t all = plan.prefix[static_cast<std::size_t>(free_rows)];
-  for (int k = 0; k <= free_rows; ++k) {
-    const std::int64_t prefix = plan.prefix[static_cast<std::size_t>(k)];
-    const Band band{std::max<std::int64_t>(0, floor - (all - prefix)), std::min(plan.room, prefix)};
-    const std::int64_t words = BandWords(band).count;
-    plan.words += words;
-    plan.widest = std::max(plan.widest, words);
-    plan.bands.push_back(band);
-  }
-  return plan;
-}
 
 // ---- Meet in the middle ---------------------------------------------------------
 
@@ -203,6 +163,50 @@ std::optional<SubsetChoice> HalvesBest(const std::vector<std::int64_t>& row_tota
 
 }  // namespace
 
+// ---- Reachable totals as bits -------------------------------------------------
+
+// Which totals of each prefix are worth keeping, in units from the base. A
+// total that is reached by the greedy fill (longest rows first) gives a
+// floor: the best second is no lower than its second, so a total of rows
+// 1..k below that floor minus all of rows k+1..n can never grow into the
+// answer, and one above the cap never shrinks into it.
+struct BitsPlan {
+  std::array<std::int64_t, kMostRows + 1> prefix{};  // the units of rows 1..k
+  std::vector<Band> bands;                           // by prefix length k = 0..rows
+  std::int64_t room = 0;                             // the cap, in units from the base
+  std::int64_t words = 0;                            // of all bands together
+};
+
+namespace {
+
+BitsPlan PlanBits(const std::int64_t* units, std::int64_t unit, int free_rows, std::int64_t base, std::int64_t cap) {
+  BitsPlan plan;
+  plan.room = FloorDiv(cap - base, unit);
+  for (int k = 1; k <= free_rows; ++k) {
+    plan.prefix[static_cast<std::size_t>(k)] = plan.prefix[static_cast<std::size_t>(k - 1)] + units[k - 1];
+  }
+  std::array<std::int64_t, kMostRows> longest_first = {};
+  std::copy_n(units, free_rows, longest_first.begin());
+  std::sort(longest_first.begin(), longest_first.begin() + free_rows, std::greater<>());
+  std::int64_t filled = 0;
+  for (int i = 0; i < free_rows; ++i) {
+    if (filled + longest_first[static_cast<std::size_t>(i)] <= plan.room) filled += longest_first[static_cast<std::size_t>(i)];
+  }
+  const std::int64_t floor_total = LowestTotalRoundingTo(RoundedSeconds(base + filled * unit));
+  const std::int64_t floor = std::clamp<std::int64_t>(CeilDiv(floor_total - base, unit), 0, filled);
+  const std::int64_t all = plan.prefix[static_cast<std::size_t>(free_rows)];
+  for (int k = 0; k <= free_rows; ++k) {
+    const std::int64_t prefix = plan.prefix[static_cast<std::size_t>(k)];
+    const Band band{std::max<std::int64_t>(0, floor - (all - prefix)), std::min(plan.room, prefix)};
+    const std::int64_t words = BandWords(band).count;
+    plan.words += words;
+    plan.bands.push_back(band);
+  }
+  return plan;
+}
+
+}  // namespace
+
 std::int64_t RoundedSeconds(std::int64_t hundredths) {
   const std::int64_t seconds = FloorDiv(hundredths, 100);
   const std::int64_t rest = hundredths - seconds * 100;
@@ -244,7 +248,7 @@ std::optional<SubsetChoice> SubsetTotals::Best(WideNumber last, std::int64_t cap
   // the numbers that share last + 1's bits above b and have bit b clear.
   const WideNumber end = last + WideNumber(1);
   std::optional<SubsetChoice> best;
-  for (int b = kMostRows; b >= 0; --b) {
+  for (int b = static_cast<int>(rows_.size()); b >= 0; --b) {
     if (!end.Has(b)) continue;
     const WideNumber fixed = end.ClearedBelow(b + 1);
     std::int64_t base = offset_;
@@ -263,32 +267,42 @@ std::optional<SubsetChoice> SubsetTotals::BestOfBlock(int free_rows, std::int64_
                                                       bool with_empty) {
   if (cap < base) return std::nullopt;  // every total of the block is at least its base
   if (free_rows == 0) return with_empty ? std::optional<SubsetChoice>(SubsetChoice{base, {}}) : std::nullopt;
+  const BitsPlan plan = PlanBits(units_.data(), unit_, free_rows, base, cap);
   if (free_rows <= kMostHalvesRows) {
-    const BitsPlan plan = PlanBits(units_.data(), unit_, free_rows, base, cap);
     const std::int64_t half_totals = (std::int64_t{1} << (free_rows / 2)) + (std::int64_t{1} << (free_rows - free_rows / 2));
-    if (2 * plan.widest > kMostBitWords || plan.words > half_totals * kHalfTotalPerWords) {
+    if (plan.words > kMostBitWords || plan.words > half_totals * kHalfTotalPerWords) {
       if (wide_totals_) return HalvesBest<std::int64_t>(rows_, free_rows, base, cap, with_empty, wide_);
       return HalvesBest<std::uint32_t>(rows_, free_rows, base, cap, with_empty, narrow_);
     }
   }
-  return BitsBest(free_rows, base, cap, with_empty);
+  return BitsBest(plan, free_rows, base, with_empty);
 }
 
-// First the best second, from the highest total of each prefix in turn,
-// stopping at the first prefix that reaches the top second below the cap.
-// The lowest combination with a total in that second's window has the first
-// prefix that reaches the window as its top row; below it, the prefixes are
+// The prefixes' bits, when they take little room, are built once and kept:
+// the best second is the highest total of them all, and the lowest
+// combination is read off them from the top row down. Otherwise first the
+// best second, from the highest total of each prefix in turn, stopping at
+// the first prefix that reaches the top second below the cap; the lowest
+// combination with a total in that second's window has the first prefix
+// that reaches the window as its top row, and below it the prefixes are
 // built again, each only where it can still make the window with the rows
 // up to that top row, and the combination is read off them.
-std::optional<SubsetChoice> SubsetTotals::BitsBest(int free_rows, std::int64_t base, std::int64_t cap,
+std::optional<SubsetChoice> SubsetTotals::BitsBest(const BitsPlan& plan, int free_rows, std::int64_t base,
                                                    bool with_empty) {
   const std::int64_t* units = units_.data();
-  const BitsPlan plan = PlanBits(units, unit_, free_rows, base, cap);
-  const std::int64_t top_seconds = RoundedSeconds(base + plan.room * unit_);
-  const std::int64_t top_low = CeilDiv(LowestTotalRoundingTo(top_seconds) - base, unit_);
-  const std::vector<std::int64_t> highest = HighestByPrefix(units, plan.bands, top_low, bits_);
-  const bool top_reached = std::any_of(highest.begin(), highest.end(), [&](std::int64_t h) { return h >= top_low; });
-  const std::int64_t best = top_reached ? plan.room : highest.back();
+  std::optional<PrefixReach> kept;
+  std::vector<std::int64_t> highest;
+  std::int64_t best = -1;
+  if (plan.words <= kMostBitWords) {
+    kept.emplace(units, plan.bands, bits_);
+    best = kept->Highest(free_rows);
+  } else {
+    const std::int64_t top_seconds = RoundedSeconds(base + plan.room * unit_);
+    const std::int64_t top_low = CeilDiv(LowestTotalRoundingTo(top_seconds) - base, unit_);
+    highest = HighestByPrefix(units, plan.bands, top_low, bits_);
+    const bool top_reached = std::any_of(highest.begin(), highest.end(), [&](std::int64_t h) { return h >= top_low; });
+    best = top_reached ? plan.room : highest.back();
+  }
   if (best < 0) return std::nullopt;  // not reached: the greedy fill's total is in the last band
   const std::int64_t high = best;
   const std::int64_t low = CeilDiv(LowestTotalRoundingTo(RoundedSeconds(base + best * unit_)) - base, unit_);
@@ -304,15 +318,18 @@ std::optional<SubsetChoice> SubsetTotals::BitsBest(int free_rows, std::int64_t b
     // The empty subset is in the window but does not count: the lowest other
     // one has the lowest top row, and below it the lowest subset. The window
     // lies within one second of the base, so its bits are few.
-    std::vector<Band> bands;
-    for (int k = 0; k <= free_rows; ++k) bands.push_back({0, std::min(high, plan.prefix[static_cast<std::size_t>(k)])});
-    const PrefixReach reach(units, std::move(bands), bits_);
+    if (!kept) {
+      std::vector<Band> bands;
+      for (int k = 0; k <= free_rows; ++k) bands.push_back({0, std::min(high, plan.prefix[static_cast<std::size_t>(k)])});
+      kept.emplace(units, std::move(bands), bits_);
+    }
     for (int top = 1; top <= free_rows; ++top) {
       const std::int64_t u = units[top - 1];
-      if (reach.Any(top - 1, low - u, high - u)) return choice(reach.Lowest(top - 1, low - u, high - u).Set(top - 1));
+      if (kept->Any(top - 1, low - u, high - u)) return choice(kept->Lowest(top - 1, low - u, high - u).Set(top - 1));
     }
     return std::nullopt;  // only the empty subset is not above the cap: every row is longer
   }
+  if (kept) return choice(kept->Lowest(free_rows, low, high));
   const auto top = static_cast<int>(std::find_if(highest.begin(), highest.end(), [&](std::int64_t h) { return h >= low; }) -
                                     highest.begin());
   if (top == 0) return choice(WideNumber{});  // the empty subset, which counts

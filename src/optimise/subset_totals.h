@@ -25,6 +25,8 @@ std::int64_t HighestTotalRoundingTo(std::int64_t seconds);
 // above the side itself: on a side of 1350.25 s, 1350.40 s rounds to 1350).
 std::int64_t HighestAcceptedTotal(float side_seconds);
 
+struct BitsPlan;  // which totals of each prefix of a block the bits keep
+
 struct SubsetChoice {
   std::int64_t total = 0;  // hundredths, the offset included
   WideNumber combination;
@@ -63,7 +65,7 @@ class SubsetTotals {
   // The same for the subsets of rows 1..free_rows added to `base`, numbered
   // by their own bits; the empty subset counts only when `with_empty`.
   std::optional<SubsetChoice> BestOfBlock(int free_rows, std::int64_t base, std::int64_t cap, bool with_empty);
-  std::optional<SubsetChoice> BitsBest(int free_rows, std::int64_t base, std::int64_t cap, bool with_empty);
+  std::optional<SubsetChoice> BitsBest(const BitsPlan& plan, int free_rows, std::int64_t base, bool with_empty);
 
   std::vector<std::int64_t> rows_;
   std::vector<std::int64_t> units_;  // the rows in units
