@@ -134,12 +134,14 @@ class TwoSides {
       return plan;
     }
     SetUp();
+    // An empty side one, where no pin holds it, is the first of all.
+    const std::optional<Key> empty_one = ones.count == 0 ? std::optional<Key>(Evaluate(ones)) : std::nullopt;
     for (const Key& floor : Floors()) {
       // A plan looked at by a search that found none above its floor is a
       // floor that holds: no lower one is needed.
       threshold_ = seen_ ? std::max(floor, seen_->key) : floor;
       strict_ = found_ = looked_ = false;
-      if (ones.count == 0) Consider(Evaluate(ones), ones.set);  // the empty side one is the first of all
+      if (empty_one) Consider(*empty_one, ones.set);
       const Node root{{}, most_music_};
       if (!Pruned(rows_, root)) Descend(rows_, root);
       if (found_ || stopped_) break;
