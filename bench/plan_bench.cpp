@@ -30,7 +30,7 @@
 #include <utility>
 #include <vector>
 
-#include "console/front_end.h"
+#include "bench_support.h"
 #include "optimise/search.h"
 #include "optimise/sides_plan.h"
 #include "program/track_files.h"
@@ -43,23 +43,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kTables = 5;
 
-class SilentFrontEnd : public FrontEnd {
- public:
-  std::string PollKey(const Screen&) override { return {}; }
-  std::optional<std::string> WaitKey(const Screen&) override { return std::nullopt; }
-  void Finish(const Screen&, int) override {}
-};
-
-class NoTrackFiles : public TrackFiles {
- public:
-  int ReadStart(const std::string&, std::size_t, std::string&) override { return kFileAccess; }
-};
-
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
+using bench::Median;
+using bench::NoTrackFiles;
+using bench::SilentFrontEnd;
 
 double Milliseconds(Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); }
 

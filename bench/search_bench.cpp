@@ -33,6 +33,7 @@
 #include "app/main_flow.h"
 #include "console/script_front_end.h"
 #include "optimise/search.h"
+#include "bench_support.h"
 #include "reference_search.h"
 #include "support/literal_search.h"
 #include "support/search_setup.h"
@@ -45,23 +46,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using testing::TrackTime;
 
-class SilentFrontEnd : public FrontEnd {
- public:
-  std::string PollKey(const Screen&) override { return {}; }
-  std::optional<std::string> WaitKey(const Screen&) override { return std::nullopt; }
-  void Finish(const Screen&, int) override {}
-};
-
-class NoTrackFiles : public TrackFiles {
- public:
-  int ReadStart(const std::string&, std::size_t, std::string&) override { return kFileAccess; }
-};
-
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
+using bench::Median;
+using bench::NoTrackFiles;
+using bench::SilentFrontEnd;
 
 double Microseconds(Clock::duration duration) { return std::chrono::duration<double, std::micro>(duration).count(); }
 
