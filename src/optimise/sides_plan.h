@@ -38,8 +38,11 @@
 //   there is one ("even").
 // - Pins: a pinned track is on its side in every mode; with order keep a
 //   side-one pin at row p asks j >= p and a side-two pin at row q asks
-//   j < q <= k. Pins that CheckPins refuses give a plan that keeps side
-//   one's pins and is not otherwise defined.
+//   j < q <= k. Pins that CheckPins refuses give some plan that need not
+//   follow these rules.
+//
+// Fill one and order keep take microseconds. Fill both and balance search,
+// and on hard tables with gaps may take long: the limits stop them.
 
 namespace dubsort {
 
@@ -58,7 +61,7 @@ enum class Order {
 enum class Side : std::uint8_t { kNone = 0, kOne = 1, kTwo = 2 };
 
 struct SidesRequest {
-  std::vector<std::int64_t> lengths{};  // hundredths; row r (1..n, n at most 99) at index r - 1
+  std::vector<std::int64_t> lengths{};  // hundredths; row r (1..n) at index r - 1; rows past 99 are not planned
   std::vector<Side> pins{};             // by row like lengths (or empty: none); kNone leaves a row free
   float side_seconds = 0;               // one side's length, as TapeSeconds
   TapeModel tape{};
