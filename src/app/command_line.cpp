@@ -10,6 +10,7 @@
 #include "app/main_flow.h"
 #include "console/ascii.h"
 #include "console/colours.h"
+#include "console/cp437.h"
 #include "console/numbers.h"
 #include "console/screen_render.h"
 
@@ -41,7 +42,7 @@ class NoKeys final : public FrontEnd {
  public:
   std::string PollKey(const Screen&) override { return {}; }
   std::optional<std::string> WaitKey(const Screen&) override { return std::nullopt; }
-  void Finish(const Screen&, int) override {}
+  int Finish(const Screen&, int) override { return 0; }
 };
 
 class NoTrackFiles final : public TrackFiles {
@@ -141,7 +142,7 @@ std::optional<int> AnswerLinuxOptions(int argc, const char* const* argv) {
     if (argument == "--help" || argument == "-h") return PrintHelp();
     if (argument == "--version") return WriteStandardOutput("dubsort " DUBSORT_VERSION "\n");
     if (argument.starts_with("--")) {
-      std::fprintf(stderr, "dubsort: unknown option '%s'\nTry 'dubsort --help'.\n", argv[i]);
+      std::fprintf(stderr, "dubsort: unknown option '%s'\nTry 'dubsort --help'.\n", PrintableUtf8(argument).c_str());
       return 2;
     }
   }

@@ -1,4 +1,10 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 
@@ -9,8 +15,36 @@
 #include "console/cp437.h"
 #include "console/host_front_end.h"
 
+namespace {
+
+// A standard descriptor the program was started without (dubsort >&-) is
+// held by /dev/null opened the other way round: nothing the program opens
+// lands on it, and writing to a closed standard output still fails.
+void HoldClosedStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    const int held = open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+    if (held >= 0 && held != fd) {
+      dup2(held, fd);
+      close(held);
+    }
+  }
+}
+
+// "the screen", or nothing for whatever went to standard output.
+void TellFailedWrite(const std::string& what, int error) {
+  std::fprintf(stderr, "dubsort: cannot write %sto standard output: %s\n", what.empty() ? "" : (what + " ").c_str(),
+               std::strerror(error));
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
   using namespace dubsort;
+  HoldClosedStandardDescriptors();
+  // A file-size limit (ulimit -f) is an ordinary write error, for the final
+  // screen as for every file written, rather than an end by SIGXFSZ.
+  std::signal(SIGXFSZ, SIG_IGN);
   const PlanOption plan = TakePlanOption(argc, argv);
   if (!plan.error.empty()) {
     std::fprintf(stderr, "dubsort: %s\nTry 'dubsort --help'.\n", plan.error.c_str());
@@ -41,8 +75,23 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "dubsort: %s\n", error.what());
     return 1;
   }
-  front_end->Finish(console.screen(), status);
+  // Standard output's failure is told once, at its first write that fails.
+  bool output_failed = false;
+  if (const int error = front_end->Finish(console.screen(), status)) {
+    TellFailedWrite("the screen", error);
+    output_failed = true;
+    status = 1;
+  }
   if (!program.refusal.empty()) std::fprintf(stderr, "dubsort: %s\n", PrintableUtf8(program.refusal).c_str());
-  if (plan.file) status = KeepPlan(program, *plan.file, status);
+  const bool plan_to_output = plan.file == "-";
+  if (plan.file && !(output_failed && plan_to_output) && !KeepPlan(program, *plan.file)) {
+    output_failed = output_failed || plan_to_output;
+    status = 1;
+  }
+  // A write may fail only when the file is closed (NFS, a full quota).
+  if (!output_failed && close(STDOUT_FILENO) != 0) {
+    TellFailedWrite("", errno);
+    status = 1;
+  }
   return status;
 }

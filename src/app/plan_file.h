@@ -2,11 +2,9 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "program/program.h"
-#include "report/plan.h"
 
 namespace dubsort {
 
@@ -18,26 +16,15 @@ struct PlanOption {
 };
 
 // Takes every --plan and its FILE out of the arguments, so that a FILE such
-// as "/tmp/d:x" is never read as a DOS option.
+// as "/tmp/d:x" is never read as a DOS option. A FILE whose format this
+// build cannot write (PlanFormatFor) is an error.
 PlanOption TakePlanOption(int argc, const char* const* argv);
 
-// A FILE ending in ".json" (in either case) gets the plan as JSON.
-bool IsJsonPlanFile(std::string_view file);
-
-#ifdef DUBSORT_HAVE_JSON
-// The plan as one JSON object, in the schema the man page documents.
-std::string PlanJson(const TapePlan& plan);
-#endif
-
-// Writes `text` to `file` whole or not at all: into a temporary file in the
-// same folder, then renamed over FILE. "-" is standard output. Returns the
-// line for standard error when it cannot be done, else the empty text.
-std::string WritePlanFile(const std::string& file, std::string_view text);
-
 // After the run and after the front end has given the terminal back: writes
-// the plan of a run that ended with an answer, and leaves FILE alone after
-// any other end. Gives the exit status: `status`, or 1 (with one line on
-// standard error) when the plan cannot be written.
-int KeepPlan(const Program& program, const std::string& file, int status);
+// the plan of a run that ended with an answer, in the format FILE's name
+// picks, through the one writer of files (OutputFile: never over a file the
+// run read), and leaves FILE alone after any other end. False, with one
+// line on standard error, when the plan cannot be written.
+bool KeepPlan(const Program& program, const std::string& file);
 
 }  // namespace dubsort

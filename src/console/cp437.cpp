@@ -75,6 +75,28 @@ std::pair<char32_t, std::size_t> NextCodePoint(std::string_view text) {
 
 bool IsControl(char32_t point) { return point < 0x20 || (point >= 0x7F && point <= 0x9F); }
 
+bool IsLayoutControl(char32_t point) {
+  return point == 0x061C || point == 0x200E || point == 0x200F || (point >= 0x202A && point <= 0x202E) ||
+         (point >= 0x2066 && point <= 0x2069) || point == 0x2028 || point == 0x2029;
+}
+
+// `text` with "?" for each character `replaced` picks, and for malformed
+// bytes when `malformed`.
+template <typename Picks>
+std::string Replaced(std::string_view text, Picks replaced, bool malformed) {
+  std::string kept;
+  while (!text.empty()) {
+    const auto [point, length] = NextCodePoint(text);
+    if (point == kMalformed ? malformed : replaced(point)) {
+      kept += '?';
+    } else {
+      kept += text.substr(0, length);
+    }
+    text.remove_prefix(length);
+  }
+  return kept;
+}
+
 }  // namespace
 
 std::string_view Cp437ToUtf8(std::uint8_t ch) { return kGlyphs[ch]; }
@@ -127,17 +149,9 @@ std::string Utf8TextToCp437(std::string_view text) {
 }
 
 std::string PrintableUtf8(std::string_view text) {
-  std::string printable;
-  while (!text.empty()) {
-    const auto [point, length] = NextCodePoint(text);
-    if (point == kMalformed || IsControl(point)) {
-      printable += '?';
-    } else {
-      printable += text.substr(0, length);
-    }
-    text.remove_prefix(length);
-  }
-  return printable;
+  return Replaced(text, [](char32_t point) { return IsControl(point) || IsLayoutControl(point); }, true);
 }
+
+std::string WithoutLayoutControls(std::string_view text) { return Replaced(text, IsLayoutControl, false); }
 
 }  // namespace dubsort

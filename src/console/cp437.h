@@ -24,8 +24,16 @@ std::string Cp437TextToUtf8(std::string_view bytes);
 // glyphs, which they are not) and for each byte of malformed UTF-8.
 std::string Utf8TextToCp437(std::string_view text);
 
-// The same text kept in UTF-8, with "?" for control characters and malformed
-// bytes, so that it can go to a terminal or a file without doing anything.
+// The same text kept in UTF-8, with "?" for control characters, layout
+// controls and malformed bytes, so that it can go to a terminal or a file
+// without doing anything.
 std::string PrintableUtf8(std::string_view text);
+
+// The text with "?" for each layout control alone: the characters that are
+// not shown but change how the text around them is, the bidirectional
+// controls (U+061C, U+200E, U+200F, U+202A-U+202E, U+2066-U+2069) and the
+// line and paragraph separators (U+2028, U+2029). For a format that has
+// escapes of its own for control characters (JSON).
+std::string WithoutLayoutControls(std::string_view text);
 
 }  // namespace dubsort

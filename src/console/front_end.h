@@ -19,8 +19,10 @@ class FrontEnd {
   // ended and no key can ever come.
   virtual std::optional<std::string> WaitKey(const Screen& screen) = 0;
   // The program ends with `status`: show the final screen and give back
-  // whatever the front end took over.
-  virtual void Finish(const Screen& screen, int status) = 0;
+  // whatever the front end took over. Returns 0, or the errno of a write of
+  // the final screen to standard output that failed (a full disk, a closed
+  // descriptor), which the user must hear of.
+  virtual int Finish(const Screen& screen, int status) = 0;
 };
 
 }  // namespace dubsort

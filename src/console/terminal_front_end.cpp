@@ -122,11 +122,11 @@ std::optional<std::string> TerminalFrontEnd::WaitKey(const Screen& screen) {
   }
 }
 
-void TerminalFrontEnd::Finish(const Screen& screen, int) {
-  if (released_) return;
+int TerminalFrontEnd::Finish(const Screen& screen, int) {
+  if (released_) return 0;
   Show(screen);
   Release();
-  if (options_.dump_fd >= 0) WriteAll(options_.dump_fd, DumpScreen(screen, false));
+  return options_.dump_fd < 0 || WriteAll(options_.dump_fd, DumpScreen(screen, false)) ? 0 : errno;
 }
 
 void TerminalFrontEnd::Show(const Screen& screen) {

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "program/failures.h"
+#include "program/read_record.h"
 
 namespace dubsort {
 
@@ -65,6 +66,12 @@ class TrackFiles {
   // missing bytes count as 0, and it has no details. A source that is not a
   // folder of track files gives its own tracks instead.
   virtual int ReadTrack(const std::string& drive_letter, int number, SourceTrack& track);
+
+  // The files read so far, which nothing the program writes may replace.
+  const ReadRecord& read_record() const { return read_record_; }
+
+ protected:
+  ReadRecord read_record_;
 };
 
 }  // namespace dubsort

@@ -14,7 +14,7 @@
 #include "support/expected_screens.h"
 #include "support/run_program.h"
 
-#ifdef DUBSORT_HAVE_JSON
+#ifdef DUBSORT_TEST_JSON
 #include <nlohmann/json.hpp>
 #endif
 
@@ -22,6 +22,10 @@ namespace dubsort::testing {
 namespace {
 
 const std::string kDown = "\x1b[B";
+
+#ifdef DUBSORT_TEST_JSON
+std::string PlanJson(const TapePlan& plan) { return PlanFormatFor("plan.json").write(plan); }
+#endif
 
 // A disc of four track files on drive D, read with /D:D and the tape length
 // given; `details` as a source that knows titles gives them.
@@ -170,7 +174,7 @@ TEST(PlanText, MinutesAndSeconds) {
   EXPECT_EQ(MinutesSeconds(std::numeric_limits<std::int64_t>::min()), "-1537228672809129:18");
 }
 
-#ifdef DUBSORT_HAVE_JSON
+#ifdef DUBSORT_TEST_JSON
 TEST(PlanJson, TheReportsSidesWithTitlesArtistsAndPaths) {
   DiscRun disc(kLeaveOutTrack4, "10", true);
   EXPECT_EQ(RunAsMain(disc.run), 0);
@@ -275,14 +279,11 @@ TEST(TakePlanOption, TakesTheOptionAndItsFileOutOfTheArguments) {
 }
 
 TEST(TakePlanOption, AJsonFileIsKnownByItsEnding) {
-  EXPECT_TRUE(IsJsonPlanFile("side.json"));
-  EXPECT_TRUE(IsJsonPlanFile("/tmp/SIDE.JSON"));
-  EXPECT_FALSE(IsJsonPlanFile("side.json.txt"));
-  EXPECT_FALSE(IsJsonPlanFile("-"));
-  EXPECT_FALSE(IsJsonPlanFile("json"));
+  for (const char* json : {"side.json", "/tmp/SIDE.JSON"}) EXPECT_EQ(PlanFormatFor(json).name, "JSON") << json;
+  for (const char* text : {"side.json.txt", "-", "json"}) EXPECT_EQ(PlanFormatFor(text).write, PlanText) << text;
   const std::vector<const char*> argv = {"dubsort", "--plan", "side.json"};
   const PlanOption option = TakePlanOption(3, argv.data());
-#ifdef DUBSORT_HAVE_JSON
+#ifdef DUBSORT_TEST_JSON
   EXPECT_EQ(option.error, "");
 #else
   EXPECT_NE(option.error.find("without nlohmann/json"), std::string::npos) << option.error;

@@ -18,7 +18,7 @@
 #include "acquire/host_fixtures.h"
 #include "batch_run.h"
 
-#ifdef DUBSORT_HAVE_JSON
+#ifdef DUBSORT_TEST_JSON
 #include <nlohmann/json.hpp>
 #endif
 
@@ -189,7 +189,7 @@ TEST(PlanFile, NoFileAtEveryOtherEnd) {
       {"the answer n", "D\r10\rn", 0, "CD-ROM drive D could not be read. Enter tracks manually (Y/N)?"},
       {"input that runs out", TypedRun("10", {"4:05", "3:59"}, " "), 1, "Input past end of file"},
   };
-#ifdef DUBSORT_HAVE_JSON
+#ifdef DUBSORT_TEST_JSON
   const std::vector<std::string> names = {"side.txt", "side.json"};
 #else
   const std::vector<std::string> names = {"side.txt"};
@@ -281,7 +281,7 @@ TEST(PlanOption, TheFileIsNeverReadAsADosOption) {
   EXPECT_EQ(ReadWholeFile(folder / "t:45"), kAllFitPlan);
 }
 
-#ifdef DUBSORT_HAVE_JSON
+#ifdef DUBSORT_TEST_JSON
 // "Total running time   18:01" lines of the report, as hundredths dropped
 // to the second.
 std::vector<long long> ReportTotals(const std::string& screen) {

@@ -161,6 +161,7 @@ bool ReadWithTaglib(int fd, std::string_view name, bool want_length, AudioFile& 
   // The stream closes what it is given, so it gets its own descriptor of
   // the same open file.
   const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) ThrowIfMachineFailure(errno);
   if (copy < 0) return false;
   TagLib::FileStream stream(copy, true);
   if (!stream.isOpen()) return false;
@@ -192,6 +193,7 @@ int ReadAudioFile(const std::string& path, AudioFile& file) {
   if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return kFileAccess;
   // O_NONBLOCK still, in case the entry was swapped for a FIFO since the look.
   const UniqueFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd.get() < 0) ThrowIfMachineFailure(errno);
   if (fd.get() < 0) return kFileAccess;
   if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return kFileAccess;
   // Reads that follow may block as on any regular file, never wait for a writer.

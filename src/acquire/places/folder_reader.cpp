@@ -58,7 +58,7 @@ int FindEntry(DIR* dir, const std::string& name, std::string& entry) {
   return 0;
 }
 
-int ReadRegularFile(int folder, const std::string& name, std::size_t count, std::string& bytes) {
+int ReadRegularFile(int folder, const std::string& name, std::size_t count, std::string& bytes, ReadRecord& record) {
   // Look before opening: opening a FIFO waits for a writer, and opening a
   // device can act on it (a tape rewinds). Only a regular file is a track file.
   struct stat info {};
@@ -69,6 +69,7 @@ int ReadRegularFile(int folder, const std::string& name, std::size_t count, std:
   if (file.get() < 0) return CodeForHostError(errno);
   if (fstat(file.get(), &info) != 0) return CodeForHostError(errno);
   if (!S_ISREG(info.st_mode)) return kFileAccess;
+  record.Note(info, kTrackFileRead);
   return ReadUpTo(file.get(), count, bytes);
 }
 
@@ -111,7 +112,8 @@ int Survey(DIR* dir, bool& track_files, std::vector<std::string>& audio, std::ve
 
 class FolderReader : public PlaceReader {
  public:
-  FolderReader(std::string path, std::vector<std::string> audio) : path_(std::move(path)), audio_(std::move(audio)) {}
+  FolderReader(std::string path, std::vector<std::string> audio, ReadRecord& record)
+      : path_(std::move(path)), audio_(std::move(audio)), record_(record) {}
 
   int ReadFile(const std::string& name, std::size_t count, std::string& bytes) override {
     DirHandle dir;
@@ -120,7 +122,7 @@ class FolderReader : public PlaceReader {
     if (const int code = FindEntry(dir.get(), name, entry)) return code;
     // The entry is opened relative to the folder still held open, so it is
     // the one just found, wherever the folder's path may lead by now.
-    return ReadRegularFile(dirfd(dir.get()), entry, count, bytes);
+    return ReadRegularFile(dirfd(dir.get()), entry, count, bytes, record_);
   }
 
   bool ShowsTrackFiles() const override { return audio_.empty(); }
@@ -130,6 +132,7 @@ class FolderReader : public PlaceReader {
     const std::string& name = audio_[static_cast<std::size_t>(number - 1)];
     AudioFile file;
     if (const int code = ReadAudioFile(path_ + "/" + name, file)) return code;
+    record_.NotePath(path_ + "/" + name, kAudioFileRead);
     track = {};
     track.length = AudioTrackLength(file);
     track.details.title = file.title.empty() ? TitleFromPath(name) : file.title;
@@ -141,6 +144,7 @@ class FolderReader : public PlaceReader {
  private:
   std::string path_;
   std::vector<std::string> audio_;  // empty for a folder of track files
+  ReadRecord& record_;
 };
 
 }  // namespace
@@ -171,7 +175,7 @@ bool NaturalLess(std::string_view a, std::string_view b) {
   return a < b;
 }
 
-std::unique_ptr<PlaceReader> OpenFolder(const std::string& path, int& code) {
+std::unique_ptr<PlaceReader> OpenFolder(const std::string& path, int& code, ReadRecord& record) {
   DirHandle dir;
   if ((code = OpenFolderHandle(path, dir)) != 0) return nullptr;
   bool track_files = false;
@@ -182,9 +186,9 @@ std::unique_ptr<PlaceReader> OpenFolder(const std::string& path, int& code) {
   // The one cue sheet of a rip gives the disc's true table of contents;
   // several, or one that cannot be read, leave the audio files as they are.
   if (!track_files && cue_sheets.size() == 1) {
-    if (auto sheet = OpenFolderCueSheet(path, cue_sheets.front())) return sheet;
+    if (auto sheet = OpenFolderCueSheet(path, cue_sheets.front(), record)) return sheet;
   }
-  return std::make_unique<FolderReader>(path, std::move(audio));
+  return std::make_unique<FolderReader>(path, std::move(audio), record);
 }
 
 }  // namespace dubsort

@@ -13,7 +13,7 @@ namespace dubsort {
 // matched in any case as DOS does. Otherwise its audio files are the tracks,
 // one a file, in the natural order of their names; hidden files, folders
 // and files that are not audio are passed over.
-std::unique_ptr<PlaceReader> OpenFolder(const std::string& path, int& code);
+std::unique_ptr<PlaceReader> OpenFolder(const std::string& path, int& code, ReadRecord& record);
 
 // Names in natural order: runs of digits compare as numbers ("2 x" before
 // "10 x"), letters in either case alike; names that still tie fall back to

@@ -11,6 +11,7 @@
 
 #include "acquire/audio/audio_file.h"
 #include "acquire/places/host_errors.h"
+#include "acquire/places/place_reader.h"
 #include "console/ascii.h"
 
 namespace dubsort {
@@ -26,6 +27,7 @@ std::optional<std::string> EntryIn(const std::string& folder, const std::string&
   struct stat info {};
   if (stat((folder + "/" + part).c_str(), &info) == 0) return part;
   const std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
+  if (!dir) ThrowIfMachineFailure(errno);
   if (!dir) return std::nullopt;
   std::optional<std::string> best;
   while (const dirent* item = readdir(dir.get())) {
@@ -63,6 +65,7 @@ bool FindConverted(const std::string& folder, const std::string& last, std::stri
   if (dot == std::string::npos || dot == 0) return false;
   const std::string stem = last.substr(0, dot + 1);
   const std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
+  if (!dir) ThrowIfMachineFailure(errno);
   if (!dir) return false;
   std::optional<std::string> best;
   while (const dirent* item = readdir(dir.get())) {
@@ -116,19 +119,21 @@ int FindBesideImage(const std::string& folder, const std::string& name, FileKind
   return kind == FileKind::kAudio && FindConverted(folder, parts.back(), path) ? 0 : kFileAccess;
 }
 
-FileMeasure MeasureBesideImage(const std::string& folder) {
-  return [folder](const std::string& name, FileKind kind, std::int64_t& size) {
+FileMeasure MeasureBesideImage(const std::string& folder, ReadRecord& record) {
+  return [folder, &record](const std::string& name, FileKind kind, std::int64_t& size) {
     std::string path;
     if (const int code = FindBesideImage(folder, name, kind, path)) return code;
     if (kind == FileKind::kAudio) {
       AudioFile file;
       if (const int code = ReadAudioFile(path, file)) return code;
+      record.NotePath(path, kAudioFileRead);
       size = AudioFrames(file.samples, file.rate);
       return 0;
     }
     struct stat info {};
     if (stat(path.c_str(), &info) != 0) return CodeForHostError(errno);
     if (!S_ISREG(info.st_mode)) return kFileAccess;
+    record.Note(info, kImageRead);
     size = static_cast<std::int64_t>(info.st_size);
     return 0;
   };

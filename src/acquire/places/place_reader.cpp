@@ -11,34 +11,48 @@
 #include "acquire/places/host_errors.h"
 #include "acquire/places/image_reader.h"
 #include "acquire/places/playlist_reader.h"
+#include "console/ascii.h"
 
 namespace dubsort {
 
+namespace {
+
+// What the place itself is to the run.
+std::string_view PlaceRead(const std::string& path, const struct stat& info) {
+  if (S_ISDIR(info.st_mode)) return "the folder being read";
+  if (!S_ISREG(info.st_mode)) return "the CD drive being read";
+  if (IsPlaylistName(path)) return "the playlist being read";
+  return EndsWithIgnoringCase(path, ".cue") ? kCueSheetRead : kImageRead;
+}
+
+}  // namespace
+
 int PlaceReader::ReadTrack(int, SourceTrack&) { return kFileAccess; }
 
-std::unique_ptr<PlaceReader> OpenPlace(const std::string& path, int& code) {
+std::unique_ptr<PlaceReader> OpenPlace(const std::string& path, int& code, ReadRecord& record) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) {
     code = PlaceErrorCode(errno);
     return nullptr;
   }
-  if (S_ISDIR(info.st_mode)) return OpenFolder(path, code);
+  record.Note(info, PlaceRead(path, info));
+  if (S_ISDIR(info.st_mode)) return OpenFolder(path, code, record);
   if (S_ISREG(info.st_mode)) {
-    if (IsPlaylistName(path)) return OpenPlaylist(path, code);
-    return OpenImage(path, code);
+    if (IsPlaylistName(path)) return OpenPlaylist(path, code, record);
+    return OpenImage(path, code, record);
   }
   if (S_ISBLK(info.st_mode) || S_ISCHR(info.st_mode)) return OpenDisc(path, DiscSource::kDevice, code);
   code = kUnknownUnit;  // a FIFO or a socket is no drive
   return nullptr;
 }
 
-std::unique_ptr<PlaceReader> OpenDefaultCdDrive(int& code) {
+std::unique_ptr<PlaceReader> OpenDefaultCdDrive(int& code, ReadRecord& record) {
   const std::string device = DefaultCdDrive();
   if (device.empty()) {
     code = kPathNotFound;
     return nullptr;
   }
-  return OpenPlace(device, code);
+  return OpenPlace(device, code, record);
 }
 
 TrackLength AudioTrackLength(const AudioFile& file) {

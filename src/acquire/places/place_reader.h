@@ -5,6 +5,7 @@
 #include <string>
 
 #include "acquire/audio/audio_file.h"
+#include "program/read_record.h"
 #include "program/track_files.h"
 
 namespace dubsort {
@@ -37,11 +38,19 @@ class PlaceReader {
 
 // The reader for the place at `path`, chosen by what is there: a folder, a
 // playlist by its extension, a disc image, a CD drive. Sets `code` and gives
-// nothing when the place cannot be read at all.
-std::unique_ptr<PlaceReader> OpenPlace(const std::string& path, int& code);
+// nothing when the place cannot be read at all. The place, and every file
+// its reader reads (then or later), goes into `record`, which outlives the
+// reader.
+std::unique_ptr<PlaceReader> OpenPlace(const std::string& path, int& code, ReadRecord& record);
 
 // The system's default CD drive; nothing, with 76, when there is none.
-std::unique_ptr<PlaceReader> OpenDefaultCdDrive(int& code);
+std::unique_ptr<PlaceReader> OpenDefaultCdDrive(int& code, ReadRecord& record);
+
+// What the files a place reads are to the run, as ReadRecord keeps them.
+inline constexpr std::string_view kAudioFileRead = "an audio file being read";
+inline constexpr std::string_view kTrackFileRead = "a track file being read";
+inline constexpr std::string_view kImageRead = "the disc image being read";
+inline constexpr std::string_view kCueSheetRead = "the cue sheet being read";
 
 // The length of an audio file as a track's: hundredths, halves to even.
 TrackLength AudioTrackLength(const AudioFile& file);

@@ -50,8 +50,8 @@ int ReadEntryFile(const std::string& path, AudioFile& file) {
 
 class PlaylistReader : public PlaceReader {
  public:
-  PlaylistReader(std::string folder, std::vector<PlaylistEntry> entries)
-      : folder_(std::move(folder)), entries_(std::move(entries)) {}
+  PlaylistReader(std::string folder, std::vector<PlaylistEntry> entries, ReadRecord& record)
+      : folder_(std::move(folder)), entries_(std::move(entries)), record_(record) {}
 
   // A playlist has no root folder of files.
   int ReadFile(const std::string&, std::size_t, std::string&) override { return kFileAccess; }
@@ -63,7 +63,11 @@ class PlaylistReader : public PlaceReader {
     const PlaylistEntry& entry = entries_[static_cast<std::size_t>(number - 1)];
     AudioFile file;
     int code = kFileAccess;  // a URL names no file here
-    if (!entry.url) code = ReadEntryFile(entry.path.front() == '/' ? entry.path : folder_ + entry.path, file);
+    if (!entry.url) {
+      const std::string path = entry.path.front() == '/' ? entry.path : folder_ + entry.path;
+      code = ReadEntryFile(path, file);
+      if (code == 0) record_.NotePath(path, kAudioFileRead);
+    }
     track = {};
     if (code == 0) {
       track.length = AudioTrackLength(file);
@@ -82,11 +86,12 @@ class PlaylistReader : public PlaceReader {
  private:
   std::string folder_;  // the playlist's, with its "/"
   std::vector<PlaylistEntry> entries_;
+  ReadRecord& record_;
 };
 
 }  // namespace
 
-std::unique_ptr<PlaceReader> OpenPlaylist(const std::string& path, int& code) {
+std::unique_ptr<PlaceReader> OpenPlaylist(const std::string& path, int& code, ReadRecord& record) {
   const std::optional<PlaylistFormat> format = PlaylistFormatOf(path);
   std::string text;
   if (!format || (code = ReadPlaylistText(path, text)) != 0) {
@@ -95,7 +100,7 @@ std::unique_ptr<PlaceReader> OpenPlaylist(const std::string& path, int& code) {
   }
   const std::size_t slash = path.find_last_of('/');
   std::string folder = slash == std::string::npos ? "./" : path.substr(0, slash + 1);
-  return std::make_unique<PlaylistReader>(std::move(folder), ParsePlaylist(text, *format));
+  return std::make_unique<PlaylistReader>(std::move(folder), ParsePlaylist(text, *format), record);
 }
 
 }  // namespace dubsort

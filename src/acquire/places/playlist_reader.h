@@ -15,6 +15,6 @@ namespace dubsort {
 // not audio. Relative paths are the playlist's folder's; any path its user
 // wrote is followed. Sets `code` and gives nothing when the playlist itself
 // cannot be read.
-std::unique_ptr<PlaceReader> OpenPlaylist(const std::string& path, int& code);
+std::unique_ptr<PlaceReader> OpenPlaylist(const std::string& path, int& code, ReadRecord& record);
 
 }  // namespace dubsort
