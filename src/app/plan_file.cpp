@@ -50,7 +50,8 @@ bool KeepPlan(const Program& program, const std::string& file) {
   const std::optional<TapePlan> plan = BuildTapePlan(program);
   if (!plan) return true;
   const std::string text = PlanFormatFor(file).write(*plan);
-  const std::string error = WriteOutputFile({file, std::string(kOption), "the plan"}, program.files.read_record(), text);
+  const OutputTarget target{file, std::string(kOption), "the plan"};
+  const std::string error = WriteOutputFile(target, program.files.read_record(), text);
   if (error.empty()) return true;
   std::fprintf(stderr, "dubsort: %s\n", error.c_str());
   return false;

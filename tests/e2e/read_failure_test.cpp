@@ -6,24 +6,19 @@
 // in the child before it starts dubsort, to fail the track file's open with
 // that errno; everything after the system call is the product's own path.
 #include <fcntl.h>
-#include <linux/audit.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
 #include "acquire/host_fixtures.h"
 #include "batch_run.h"
+#include "seccomp.h"
 
 namespace dubsort::e2e {
 namespace {
@@ -41,20 +36,7 @@ constexpr int kNoSeccomp = kBeforeExecFailed;
 // program or the loader opens uses that combination.
 bool InstallOpenFailure(int error) {
   const unsigned track_flags = O_NONBLOCK | O_NOCTTY;
-  sock_filter filter[] = {
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 0, 7),
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 5),
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
-      BPF_STMT(BPF_ALU | BPF_AND | BPF_K, track_flags | O_DIRECTORY),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, track_flags, 0, 2),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA)),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-  };
-  sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
-  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+  return FailOpenatWithFlags(track_flags | O_DIRECTORY, track_flags, error);
 }
 
 // The drive question answered with `drive`, the tape length 30, and "n" to
@@ -135,19 +117,27 @@ TEST(ReadFailureBatchRun, ATrackFileLockedByAnotherProgram) {
             "CD-ROM drive D" + std::string(kQuestion));
 }
 
+// The machine's own failures (out of descriptors or memory, an I/O error)
+// are the I/O error's report on the screen and their own line on standard
+// error, never a missing track file.
 TEST(ReadFailureBatchRun, DeviceErrorsOfTheTrackFilesOpen) {
+  const std::string kIoError =
+      "\nSystem responded 57 - Device I/O error (this program cannot read CDA track info\n"
+      "in MS-DOS mode)\n\n";
   struct Case {
     const char* what;
     int error;
-    const char* report;  // the lines between "Accessing CD-ROM..." and the question
+    std::string report;  // the lines between "Accessing CD-ROM..." and the question
+    std::string err;     // standard error
   };
   const Case cases[] = {
-      {"no disc in the drive", ENOMEDIUM, "\nSystem responded 71 - Drive not ready.\n\n"},
-      {"an I/O error", EIO,
-       "\nSystem responded 57 - Device I/O error (this program cannot read CDA track info\n"
-       "in MS-DOS mode)\n\n"},
-      {"a medium of unknown kind", EMEDIUMTYPE, "\nSystem responded 72\n"},
-      {"a unit that is gone", ENXIO, "\nSystem responded 68\n"},
+      {"no disc in the drive", ENOMEDIUM, "\nSystem responded 71 - Drive not ready.\n\n", ""},
+      {"an I/O error", EIO, kIoError, "dubsort: cannot read: input/output error\n"},
+      {"a medium of unknown kind", EMEDIUMTYPE, "\nSystem responded 72\n", ""},
+      {"a unit that is gone", ENXIO, "\nSystem responded 68\n", ""},
+      {"too many open files", EMFILE, kIoError, "dubsort: cannot read: too many open files\n"},
+      {"too many in the system", ENFILE, kIoError, "dubsort: cannot read: too many open files in the system\n"},
+      {"out of memory", ENOMEM, kIoError, "dubsort: cannot read: out of memory\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -157,7 +147,8 @@ TEST(ReadFailureBatchRun, DeviceErrorsOfTheTrackFilesOpen) {
                                                     .before_exec = [&] { return InstallOpenFailure(c.error); }});
     if (run.status == kNoSeccomp) GTEST_SKIP() << "seccomp filters cannot be installed here";
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "Accessing CD-ROM...\n" + std::string(c.report) + "CD-ROM drive D" + kQuestion);
+    EXPECT_EQ(run.out, "Accessing CD-ROM...\n" + c.report + "CD-ROM drive D" + kQuestion);
+    EXPECT_EQ(run.err, c.err);
   }
 }
 

@@ -154,7 +154,8 @@ TEST(OutputFile, EachKindOfTarget) {
          fs::create_directory(f / "dir");
          return f / "dir";
        },
-       "cannot write the plan to '@/dir': Is a directory", [](const Folder& f) { EXPECT_TRUE(fs::is_directory(f / "dir")); }},
+       "cannot write the plan to '@/dir': Is a directory",
+       [](const Folder& f) { EXPECT_TRUE(fs::is_directory(f / "dir")); }},
       {"a symbolic link to nothing",
        [](const Folder& f, ReadRecord&) {
          fs::create_symlink("gone", f / "link");
@@ -199,7 +200,7 @@ TEST(OutputFile, EachKindOfTarget) {
     const std::string path = c.make(folder, read);
     // A FIFO's writer waits for its reader, as with ">".
     std::future<std::string> reader;
-    if (fs::is_fifo(path)) reader = std::async(std::launch::async, [path] { return Read(path); });
+    if (fs::is_fifo(fs::symlink_status(path))) reader = std::async(std::launch::async, [path] { return Read(path); });
     std::string error = WriteOutputFile(Plan(path), read, kText);
     const std::string root = folder / "";
     for (std::size_t at = error.find(root); at != std::string::npos; at = error.find(root)) {
