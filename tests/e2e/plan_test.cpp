@@ -21,6 +21,9 @@
 #ifdef DUBSORT_TEST_JSON
 #include <nlohmann/json.hpp>
 #endif
+#ifdef DUBSORT_TEST_AUDIO
+#include "acquire/audio_fixtures.h"
+#endif
 
 namespace dubsort::e2e {
 namespace {
@@ -370,6 +373,29 @@ TEST(PlanOption, AJsonPlanIsRefusedWithoutJsonSupport) {
   EXPECT_EQ(run.out, "");
   EXPECT_NE(run.err.find("without nlohmann/json"), std::string::npos) << run.err;
   EXPECT_TRUE(fs::is_empty(folder.path()));
+}
+#endif
+
+#if defined(DUBSORT_TEST_AUDIO) && defined(DUBSORT_TEST_JSON)
+// A file without a title tag is titled by its name, and names may hold
+// anything: what would act rather than show reaches neither plan as it is
+// (a right-to-left override, an isolate, DEL).
+TEST(PlanFile, AFileNameThatWouldActReachesNeitherPlanAsItIs) {
+  TempFolder music, plans;
+  const std::string name = "01 Ev\xE2\x80\xAElin\xE2\x81\xA6" "e\x7F";
+  ASSERT_TRUE(testing::WriteSound(music / (name + ".wav"), testing::kWav, 8000, 8000));
+  const BatchOptions options{.arguments = {"/D:D", "/T:10", "--plan", plans / "side.txt"},
+                             .env = {{"DUBSORT_DRIVE_D", music.path()}}};
+  EXPECT_EQ(RunBatch("\r", options).status, 0);
+  BatchOptions json = options;
+  json.arguments.back() = plans / "side.json";
+  EXPECT_EQ(RunBatch("\r", json).status, 0);
+  EXPECT_NE(ReadWholeFile(plans / "side.txt").find(" 1   0:01  01 Ev?lin?e?\n"), std::string::npos)
+      << ReadWholeFile(plans / "side.txt");
+  const std::string written = ReadWholeFile(plans / "side.json");
+  EXPECT_NE(written.find(R"("title": "01 Ev?lin?e\u007f")"), std::string::npos) << written;
+  EXPECT_NE(written.find(R"("path": "01 Ev?lin?e\u007f.wav")"), std::string::npos) << written;
+  EXPECT_EQ(nlohmann::json::parse(written)["sides"][0]["tracks"][0]["title"], "01 Ev?lin?e\x7F");
 }
 #endif
 

@@ -7,6 +7,7 @@
 // that errno; everything after the system call is the product's own path.
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -14,11 +15,19 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "acquire/host_fixtures.h"
+#include "acquire/nrg_fixtures.h"
+#include "acquire/places/disc_reader.h"
 #include "batch_run.h"
 #include "seccomp.h"
+
+#ifdef DUBSORT_TEST_AUDIO
+#include "acquire/audio_fixtures.h"
+#endif
 
 namespace dubsort::e2e {
 namespace {
@@ -117,13 +126,14 @@ TEST(ReadFailureBatchRun, ATrackFileLockedByAnotherProgram) {
             "CD-ROM drive D" + std::string(kQuestion));
 }
 
+const std::string kIoError =
+    "\nSystem responded 57 - Device I/O error (this program cannot read CDA track info\n"
+    "in MS-DOS mode)\n\n";
+
 // The machine's own failures (out of descriptors or memory, an I/O error)
 // are the I/O error's report on the screen and their own line on standard
 // error, never a missing track file.
 TEST(ReadFailureBatchRun, DeviceErrorsOfTheTrackFilesOpen) {
-  const std::string kIoError =
-      "\nSystem responded 57 - Device I/O error (this program cannot read CDA track info\n"
-      "in MS-DOS mode)\n\n";
   struct Case {
     const char* what;
     int error;
@@ -149,6 +159,53 @@ TEST(ReadFailureBatchRun, DeviceErrorsOfTheTrackFilesOpen) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "Accessing CD-ROM...\n" + c.report + "CD-ROM drive D" + kQuestion);
     EXPECT_EQ(run.err, c.err);
+  }
+}
+
+// ulimit -n 4: the program itself starts (standard input, output and
+// error, the libraries loaded), but a source that needs two descriptors at
+// once cannot be read. Regression: that was a bad image (72) or no track
+// file (75).
+TEST(ReadFailureBatchRun, RunningOutOfFileDescriptorsIsNamed) {
+  struct SourceCase {
+    const char* what;
+    std::function<std::string(const TempFolder& folder)> make;  // the drive's place, or "" to skip
+  };
+  const SourceCase cases[] = {
+      {"a folder of track files (the folder, then its file)",
+       [](const TempFolder& f) {
+         WriteFile(f / "TRACK01.CDA", TrackBytes(3, 0, 0));
+         return f.path().string();
+       }},
+      {"a Nero image (the pipe from the child that reads it)",
+       [](const TempFolder& f) {
+         WriteFile(f / "disc.nrg", testing::AudioNrg({0, 750}, 1500));
+         return HostReadsDiscs() ? f / "disc.nrg" : "";
+       }},
+#ifdef DUBSORT_TEST_AUDIO
+      {"a playlist of a WAV file (the file, then its tags' copy of it)",
+       [](const TempFolder& f) {
+         testing::WriteSound(f / "tone.wav", testing::kWav, 8000, 8000, "Tone");
+         WriteFile(f / "mix.m3u", "tone.wav\n");
+         return f / "mix.m3u";
+       }},
+#endif
+  };
+  for (const SourceCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    const std::string place = c.make(folder);
+    if (place.empty()) continue;
+    // Only the standard streams: nothing the test runner left open counts.
+    const auto four_descriptors = [] {
+      const rlimit limit{4, 4};
+      return close_range(3, ~0U, 0) == 0 && setrlimit(RLIMIT_NOFILE, &limit) == 0;
+    };
+    const RunResult run =
+        RunBatch("D" + kAnswers, {.env = {{"DUBSORT_DRIVE_D", place}}, .before_exec = four_descriptors});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "Accessing CD-ROM...\n" + kIoError + "CD-ROM drive D" + kQuestion);
+    EXPECT_EQ(run.err, "dubsort: cannot read: too many open files\n");
   }
 }
 

@@ -241,8 +241,10 @@ TEST_F(TerminalRunTest, AltXFlipsTheTrackOnTheSelectionScreen) {
 
 // An arrow whose bytes come apart, ESC and then "[B" 60 ms later (as over
 // ssh), is still the arrow within the escape delay: the highlight moves.
+// The delay is a second here, so that a loaded machine's lag in handing the
+// keys over cannot make the pause longer than the delay.
 TEST_F(TerminalRunTest, ASplitArrowMovesTheHighlight) {
-  ASSERT_TRUE(pane_.RunInScript(BinaryPath()));
+  ASSERT_TRUE(pane_.RunInScript(BinaryPath(), 80, 25, "export ESCDELAY=1000"));
   ToSelection(pane_);
   pane_.Keys({"Escape"});
   std::this_thread::sleep_for(60ms);
