@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -35,6 +36,21 @@ using namespace std::chrono_literals;
 using testing::TempFolder;
 using testing::WriteFile;
 
+// The parent of process `pid`, from /proc/PID/stat; 0 when it is gone.
+pid_t ParentOf(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+  const std::size_t name_end = text.rfind(')');
+  return name_end == std::string::npos ? 0 : std::atoi(text.c_str() + name_end + 4);
+}
+
+// Whether process `pid` runs the program under test.
+bool RunsDubsort(pid_t pid) {
+  std::error_code error;
+  return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", error) ==
+         std::filesystem::canonical(BinaryPath(), error);
+}
+
 class DiscChild : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -43,10 +59,18 @@ class DiscChild : public ::testing::Test {
     WriteFile(folder_ / "disc.nrg", testing::AudioNrg({0, 750}, 1500));
   }
   void TearDown() override {
+    EndReader();
     prctl(PR_SET_CHILD_SUBREAPER, 0);
-    if (reader_ > 0) kill(reader_, SIGKILL);
-    while (waitpid(-1, nullptr, WNOHANG) > 0) {
+  }
+
+  // The child, should it have outlived the program and come to this
+  // process: killed and reaped.
+  void EndReader() {
+    if (reader_ > 0 && ParentOf(reader_) == getpid()) {
+      kill(reader_, SIGKILL);
+      waitpid(reader_, nullptr, 0);
     }
+    reader_ = 0;
   }
 
   // dubsort reading the image as drive D, its child held in the library for
@@ -86,10 +110,10 @@ TEST_F(DiscChild, EndsWithTheProgram) {
     EXPECT_EQ(run.status, 128 + c.sig);
     if (c.sig == SIGKILL) {
       EXPECT_TRUE(Eventually([&] { return ProcessState(reader_) == 'Z'; }, 5s)) << ProcessState(reader_);
-      waitpid(reader_, nullptr, 0);
+    } else {
+      EXPECT_EQ(ProcessState(reader_), 0) << "the child is still there";
     }
-    EXPECT_EQ(ProcessState(reader_), 0) << "the child is still there";
-    reader_ = 0;
+    EndReader();
   }
 }
 
@@ -107,15 +131,6 @@ TEST_F(DiscChild, AStopDoesNotCountAgainstItsTime) {
   EXPECT_EQ(run.status, 0);
   EXPECT_NE(run.out.find("Track  2    0:10   Y"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("System responded"), std::string::npos) << run.out;
-  reader_ = 0;
-}
-
-// The parent of process `pid`, from /proc/PID/stat; 0 when it is gone.
-pid_t ParentOf(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const std::size_t name_end = text.rfind(')');
-  return name_end == std::string::npos ? 0 : std::atoi(text.c_str() + name_end + 4);
 }
 
 // The terminal front end's handlers do the same, and give the terminal back.
@@ -139,6 +154,8 @@ TEST_F(DiscChild, SigtermOnATerminalEndsItAndGivesTheTerminalBack) {
   EXPECT_EQ(pane.File("status"), "143");
   EXPECT_EQ(pane.File("after"), pane.File("before"));
   EXPECT_TRUE(Eventually([&] { return ProcessState(reader_) == 0; }, 5s)) << "the child is still there";
+  // Not this process's to reap: it was the pane's.
+  if (RunsDubsort(reader_)) kill(reader_, SIGKILL);
   reader_ = 0;
 }
 

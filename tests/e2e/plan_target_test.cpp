@@ -29,6 +29,7 @@
 #include "batch_run.h"
 #include "seccomp.h"
 #include "slow_calls.h"
+#include "support/fifo_reader.h"
 
 namespace dubsort::e2e {
 namespace {
@@ -160,11 +161,10 @@ TEST(PlanTarget, EachKindOfTargetIsWhatItWasAfterwards) {
     SCOPED_TRACE(c.what);
     TempFolder folder;
     const std::string file = c.make(folder);
-    // A FIFO's writer waits for its reader, as with ">" (a FIFO itself, not
-    // one a link leads to: standard output may be one).
+    // A FIFO itself, not one a link leads to: standard output may be one.
     std::future<std::string> reader;
     if (fs::is_fifo(fs::symlink_status(file))) {
-      reader = std::async(std::launch::async, [file] { return ReadWholeFile(file); });
+      reader = std::async(std::launch::async, [file] { return testing::ReadFifo(file); });
     }
     const RunResult run = RunBatch(kRun, {.arguments = {"--plan", file}});
     EXPECT_EQ(run.status, c.status);

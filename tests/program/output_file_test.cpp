@@ -18,6 +18,7 @@
 #include <string>
 
 #include "program/output_file.h"
+#include "support/fifo_reader.h"
 
 namespace dubsort {
 namespace {
@@ -198,9 +199,10 @@ TEST(OutputFile, EachKindOfTarget) {
     Folder folder;
     ReadRecord read;
     const std::string path = c.make(folder, read);
-    // A FIFO's writer waits for its reader, as with ">".
     std::future<std::string> reader;
-    if (fs::is_fifo(fs::symlink_status(path))) reader = std::async(std::launch::async, [path] { return Read(path); });
+    if (fs::is_fifo(fs::symlink_status(path))) {
+      reader = std::async(std::launch::async, [path] { return testing::ReadFifo(path); });
+    }
     std::string error = WriteOutputFile(Plan(path), read, kText);
     const std::string root = folder / "";
     for (std::size_t at = error.find(root); at != std::string::npos; at = error.find(root)) {
