@@ -179,17 +179,7 @@ TEST(PlanText, MinutesAndSeconds) {
 // the side's length is negative. Regression: "runs over by 5:00" for an
 // empty side.
 TEST(PlanText, ANegativeTapeLengthSaysSo) {
-  const std::string screen =
-      "\n"
-      "      TRACKS: SIDE ONE\n"
-      "\n"
-      "Total running time    0:00\n"
-      "\n"
-      "      TRACKS: SIDE TWO\n"
-      " 1\n"
-      "Total running time    4:05\n"
-      "\n" +
-      kShortageWarning;
+  const std::string screen = ReportWithSideOneEmpty(" 1", "    4:05");
   const std::string plan =
       "Tape plan, -5:00 per side\n"
       "\n"

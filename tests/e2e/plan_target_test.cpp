@@ -21,7 +21,6 @@
 #include <functional>
 #include <future>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,21 +34,11 @@ namespace dubsort::e2e {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FileNames;
+using testing::ReadWholeFile;
 using testing::TempFolder;
 using testing::TrackBytes;
 using testing::WriteFile;
-
-std::string ReadWholeFile(const std::string& path) {
-  std::stringstream bytes;
-  bytes << std::ifstream(path, std::ios::binary).rdbuf();
-  return bytes.str();
-}
-
-std::set<std::string> Names(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
-  return names;
-}
 
 // `text` with the folder's path written as "@".
 std::string Shown(std::string text, const TempFolder& folder) {
@@ -140,7 +129,7 @@ TEST(PlanTarget, EachKindOfTargetIsWhatItWasAfterwards) {
       {"a name of 250 characters", [&](const TempFolder& f) { return f / long_name; }, 0, "",
        [&](const TempFolder& f, const RunResult&) {
          EXPECT_EQ(ReadWholeFile(f / long_name), kPlan);
-         EXPECT_EQ(Names(f.path()), std::set<std::string>{long_name});
+         EXPECT_EQ(FileNames(f.path()), std::set<std::string>{long_name});
        }},
       {"a name ending in a slash is a folder",
        [](const TempFolder& f) {
@@ -150,7 +139,7 @@ TEST(PlanTarget, EachKindOfTargetIsWhatItWasAfterwards) {
        },
        1, "dubsort: cannot write the plan to '@/adir/': Is a directory\n",
        [](const TempFolder& f, const RunResult&) {
-         EXPECT_EQ(Names(f.path() / "adir"), std::set<std::string>{"kept"});
+         EXPECT_EQ(FileNames(f.path() / "adir"), std::set<std::string>{"kept"});
        }},
       {"a hostile name is written without its controls",
        [](const TempFolder& f) { return f / "gone\xE2\x80\xAE" "txt.exe/side\x1b[2J.txt"; }, 1,
@@ -200,7 +189,7 @@ TEST(PlanTarget, ACharacterDeviceStaysADevice) {
   EXPECT_EQ(info.st_mode & 07777, 0666u);
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(Names(dev), std::set<std::string>{"null"});
+  EXPECT_EQ(FileNames(dev), std::set<std::string>{"null"});
   umount2(dev.c_str(), MNT_DETACH);
 }
 
@@ -272,7 +261,7 @@ TEST(PlanTarget, AFileSizeLimitIsAnOrdinaryWriteError) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(Shown(run.err, folder), "dubsort: cannot write the plan to '@/side.txt': File too large\n");
   EXPECT_EQ(ReadWholeFile(folder / "side.txt"), "kept\n");
-  EXPECT_EQ(Names(folder.path()), std::set<std::string>{"side.txt"}) << "a temporary file was left";
+  EXPECT_EQ(FileNames(folder.path()), std::set<std::string>{"side.txt"}) << "a temporary file was left";
 }
 
 // The plan's fsync held (shim/slow_calls.cpp) while SIGTERM or SIGHUP ends
@@ -307,7 +296,7 @@ TEST(PlanTarget, AnEndingSignalDuringTheFsyncLeavesNoTemporaryFile) {
     if (run.status == kBeforeExecFailed) GTEST_SKIP() << "seccomp filters cannot be installed here";
     EXPECT_EQ(run.status, 128 + c.sig);
     EXPECT_EQ(ReadWholeFile(folder / "side.txt"), "kept\n");
-    EXPECT_EQ(Names(folder.path()), std::set<std::string>{"side.txt"}) << "a temporary file was left";
+    EXPECT_EQ(FileNames(folder.path()), std::set<std::string>{"side.txt"}) << "a temporary file was left";
   }
 }
 

@@ -29,22 +29,11 @@ namespace dubsort::e2e {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FileNames;
+using testing::ReadWholeFile;
 using testing::TempFolder;
 using testing::TrackBytes;
 using testing::WriteFile;
-
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
-
-std::set<std::string> Names(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
-  return names;
-}
 
 // No CD drive, the tape minutes, the typed tracks, the empty line that ends
 // the entry, then the keys of the selection screen.
@@ -133,7 +122,7 @@ TEST(PlanFile, TextPlansOfTheReportTheAllFitEndAndASideThatRunsOver) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, without.out) << "the screen is the one without --plan";
     EXPECT_EQ(ReadWholeFile(folder / "side.txt"), c.plan);
-    EXPECT_EQ(Names(folder.path()), std::set<std::string>{"side.txt"}) << "a temporary file was left";
+    EXPECT_EQ(FileNames(folder.path()), std::set<std::string>{"side.txt"}) << "a temporary file was left";
   }
   EXPECT_EQ(RunBatch(kReportRun).out, kReportScreen);
   EXPECT_EQ(RunBatch(kOverRun).out, kOverScreen);
@@ -210,7 +199,7 @@ TEST(PlanFile, NoFileAtEveryOtherEnd) {
         EXPECT_NE(run.out.find(c.last_words), std::string::npos) << run.out;
         if (existing) {
           EXPECT_EQ(ReadWholeFile(folder / name), "kept\n");
-          EXPECT_EQ(Names(folder.path()), std::set<std::string>{name});
+          EXPECT_EQ(FileNames(folder.path()), std::set<std::string>{name});
         } else {
           EXPECT_TRUE(fs::is_empty(folder.path()));
         }
@@ -238,7 +227,7 @@ TEST(PlanFile, AFileThatCannotBeWrittenGivesOneLineAndStatusOne) {
     EXPECT_EQ(run.out, kReportScreen) << "the run's screen as it was";
     EXPECT_EQ(run.err, c.error);
   }
-  EXPECT_EQ(Names(folder.path()), std::set<std::string>{"taken"}) << "a temporary file was left";
+  EXPECT_EQ(FileNames(folder.path()), std::set<std::string>{"taken"}) << "a temporary file was left";
   EXPECT_TRUE(fs::is_empty(folder.path() / "taken"));
 }
 
@@ -260,7 +249,7 @@ TEST(PlanFile, AWriteThatFailsHalfwayKeepsTheFileThatWasThere) {
   EXPECT_EQ(run.out, kReportScreen);
   EXPECT_EQ(run.err, "dubsort: cannot write the plan to '" + (folder / "side.txt") + "': File too large\n");
   EXPECT_EQ(ReadWholeFile(folder / "side.txt"), "kept\n");
-  EXPECT_EQ(Names(folder.path()), std::set<std::string>{"side.txt"}) << "a temporary file was left";
+  EXPECT_EQ(FileNames(folder.path()), std::set<std::string>{"side.txt"}) << "a temporary file was left";
 }
 
 TEST(PlanOption, AMissingFileNameIsRefusedBeforeAnythingIsDrawn) {
