@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <random>
+#include <utility>
 
 #include "console/cp437.h"
 #include "console/write_all.h"
@@ -28,6 +29,12 @@ std::string CannotWrite(const OutputTarget& target, int error) {
 
 std::string Refused(const OutputTarget& target, const std::string& why) {
   return target.option + " " + PrintableUtf8(target.path) + ": " + why;
+}
+
+// Gives nothing, with `line` for standard error.
+std::nullptr_t Failing(std::string& error, std::string line) {
+  error = std::move(line);
+  return nullptr;
 }
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -86,65 +93,47 @@ OutputFile::~OutputFile() { Abandon(); }
 std::unique_ptr<OutputFile> OutputFile::Open(const OutputTarget& target, const ReadRecord& read, std::string& error) {
   IgnoreFileSizeSignal();
   const std::string& path = target.path;
-  std::unique_ptr<OutputFile> file;
   if (path == "-") return std::unique_ptr<OutputFile>(new OutputFile(target, STDOUT_FILENO, false));
-  if (path.ends_with('/')) {
-    error = CannotWrite(target, EISDIR);
-    return nullptr;
-  }
+  if (path.ends_with('/')) return Failing(error, CannotWrite(target, EISDIR));
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) {
     const int looked = errno;
     struct stat link {};
-    if (looked == ENOENT && lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-      error = Refused(target, "that is a symbolic link to nothing");
-    } else if (looked != ENOENT) {
-      error = CannotWrite(target, looked);
-    } else {
-      file.reset(new OutputFile(target, -1, false));
-      error = file->OpenReplacement(path, nullptr);
+    if (looked != ENOENT) return Failing(error, CannotWrite(target, looked));
+    if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+      return Failing(error, Refused(target, "that is a symbolic link to nothing"));
     }
-    return error.empty() ? std::move(file) : nullptr;
+    return Replacing(target, path, nullptr, error);
   }
-  if (const std::string* what = read.Find(info)) {
-    error = Refused(target, "that is " + *what);
-    return nullptr;
-  }
-  if (S_ISDIR(info.st_mode)) {
-    error = CannotWrite(target, EISDIR);
-    return nullptr;
-  }
-  if (S_ISBLK(info.st_mode)) {
-    error = Refused(target, "that is a disk");
-    return nullptr;
-  }
+  if (const std::string* what = read.Find(info)) return Failing(error, Refused(target, "that is " + *what));
+  if (S_ISDIR(info.st_mode)) return Failing(error, CannotWrite(target, EISDIR));
+  if (S_ISBLK(info.st_mode)) return Failing(error, Refused(target, "that is a disk"));
   if (const int stream = StandardStreamOf(info); stream >= 0) {
     return std::unique_ptr<OutputFile>(new OutputFile(target, stream, false));
   }
-  if (S_ISREG(info.st_mode)) {
-    // Through any symbolic links, so that a link stays a link.
-    char* real = realpath(path.c_str(), nullptr);
-    if (real == nullptr) {
-      error = CannotWrite(target, errno);
-      return nullptr;
-    }
-    const std::string real_path = real;
-    std::free(real);
-    file.reset(new OutputFile(target, -1, false));
-    error = file->OpenReplacement(real_path, &info);
-    return error.empty() ? std::move(file) : nullptr;
-  }
-  // A FIFO, a character device, a socket: in place, as ">" would.
-  const int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (fd < 0) {
-    error = CannotWrite(target, errno);
-    return nullptr;
-  }
+  if (!S_ISREG(info.st_mode)) return InPlace(target, info, error);
+  // Through any symbolic links, so that a link stays a link.
+  const std::unique_ptr<char, decltype(&std::free)> real(realpath(path.c_str(), nullptr), std::free);
+  if (!real) return Failing(error, CannotWrite(target, errno));
+  return Replacing(target, real.get(), &info, error);
+}
+
+std::unique_ptr<OutputFile> OutputFile::Replacing(const OutputTarget& target, const std::string& path,
+                                                  const struct stat* existing, std::string& error) {
+  std::unique_ptr<OutputFile> file(new OutputFile(target, -1, false));
+  error = file->OpenReplacement(path, existing);
+  return error.empty() ? std::move(file) : nullptr;
+}
+
+// A FIFO, a character device, a socket: written in place, as ">" would.
+std::unique_ptr<OutputFile> OutputFile::InPlace(const OutputTarget& target, const struct stat& info,
+                                                std::string& error) {
+  const int fd = open(target.path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return Failing(error, CannotWrite(target, errno));
   struct stat opened {};
   if (fstat(fd, &opened) != 0 || !SameFile(opened, info)) {
     close(fd);
-    error = Refused(target, "it changed while it was being opened");
-    return nullptr;
+    return Failing(error, Refused(target, "it changed while it was being opened"));
   }
   return std::unique_ptr<OutputFile>(new OutputFile(target, fd, true));
 }

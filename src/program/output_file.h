@@ -1,5 +1,6 @@
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <functional>
@@ -56,6 +57,11 @@ class OutputFile {
 
  private:
   OutputFile(const OutputTarget& target, int fd, bool owns_fd);
+  // The file at `path` (regular, `existing`, or not there yet) replaced.
+  static std::unique_ptr<OutputFile> Replacing(const OutputTarget& target, const std::string& path,
+                                               const struct stat* existing, std::string& error);
+  // The file `info` describes, written in place.
+  static std::unique_ptr<OutputFile> InPlace(const OutputTarget& target, const struct stat& info, std::string& error);
   std::string OpenReplacement(const std::string& path, const struct stat* existing);
   bool OpenAnonymous();
   // Gives the temporary file a fresh name beside the target through `make`
