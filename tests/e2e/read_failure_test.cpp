@@ -167,6 +167,9 @@ TEST(ReadFailureBatchRun, DeviceErrorsOfTheTrackFilesOpen) {
 // once cannot be read. Regression: that was a bad image (72) or no track
 // file (75).
 TEST(ReadFailureBatchRun, RunningOutOfFileDescriptorsIsNamed) {
+  if (kAddressSanitizer) {
+    GTEST_SKIP() << "the sanitizers need descriptors of their own (a pipe for each check of an object's type)";
+  }
   struct SourceCase {
     const char* what;
     std::function<std::string(const TempFolder& folder)> make;  // the drive's place, or "" to skip

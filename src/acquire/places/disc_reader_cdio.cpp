@@ -44,6 +44,9 @@ constexpr ModuleName kCdioModule{"cdio", "libcdio", "libcdio-dev", DUBSORT_CDIO_
 
 // The end of a child that could not load the module; its bytes are the reason.
 constexpr int kNoModule = kUnknownUnit;
+// The end of a child that ran out of descriptors or memory before it could
+// start; its bytes are the line for the user.
+constexpr int kMachineFailed = 1;
 
 // Asks the drive itself whether it holds a disc before libcdio opens it:
 // libcdio only says that it failed, not why, and the user needs to hear
@@ -200,7 +203,7 @@ bool ReadUntilEnd(int fd, std::string& bytes) {
 // What a child runs: fills the bytes to send back and gives its number.
 using ChildWork = std::function<int(std::string& bytes)>;
 
-[[noreturn]] void BeChild(int write_fd, pid_t parent, int failure, const ChildWork& work) {
+[[noreturn]] void BeChild(int read_fd, int write_fd, pid_t parent, int failure, const ChildWork& work) {
   // The front end's handlers would give the terminal back on the child's
   // crash, under the running program's feet: the child dies plainly. And it
   // dies with the program, whatever ends that.
@@ -209,12 +212,18 @@ using ChildWork = std::function<int(std::string& bytes)>;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(failure);
+  close(read_fd);
   // What the C library says when the library's heap breaks (a double free)
   // must not reach the terminal either.
   const int nothing = open("/dev/null", O_RDWR | O_CLOEXEC);
-  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
-    if (nothing < 0 || dup2(nothing, fd) < 0) _exit(failure);
+  if (nothing < 0) {
+    const Refusal shortage = MachineFailure(errno);
+    _exit(shortage && WriteAll(write_fd, shortage.text) ? kMachineFailed : failure);
   }
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (dup2(nothing, fd) < 0) _exit(failure);
+  }
+  close(nothing);
   std::string bytes;
   const int code = work(bytes);
   _exit(WriteAll(write_fd, bytes) ? code : failure);
@@ -223,7 +232,7 @@ using ChildWork = std::function<int(std::string& bytes)>;
 // Runs `work` in a child process that sends back its bytes, so that neither
 // an assertion in the library nor a crash in it reaches this process: a
 // child that crashes or runs out of time (it is then killed) gives
-// `failure`. An ending signal meanwhile kills and reaps the child
+// `failure`; one short of descriptors or memory, a HostFailure. An ending signal meanwhile kills and reaps the child
 // (ending_signals.h); the child dies with this process in any case.
 int RunInChild(const ChildWork& work, int failure, std::string& bytes) {
   int ends[2];
@@ -240,7 +249,7 @@ int RunInChild(const ChildWork& work, int failure, std::string& bytes) {
     child = fork();
     if (child > 0) watch.Watch(child);
   }
-  if (child == 0) BeChild(ends[1], parent, failure, work);
+  if (child == 0) BeChild(ends[0], ends[1], parent, failure, work);
   const int fork_error = errno;
   close(ends[1]);
   if (child < 0) {
@@ -261,6 +270,7 @@ int RunInChild(const ChildWork& work, int failure, std::string& bytes) {
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   if (!whole || !WIFEXITED(status)) return failure;
+  if (WEXITSTATUS(status) == kMachineFailed) throw HostFailure{Refuse(kDeviceFault, bytes)};
   return WEXITSTATUS(status);
 }
 
