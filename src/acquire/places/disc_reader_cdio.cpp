@@ -45,8 +45,9 @@ constexpr ModuleName kCdioModule{"cdio", "libcdio", "libcdio-dev", DUBSORT_CDIO_
 // The end of a child that could not load the module; its bytes are the reason.
 constexpr int kNoModule = kUnknownUnit;
 // The end of a child that ran out of descriptors or memory before it could
-// start; its bytes are the line for the user.
-constexpr int kMachineFailed = 1;
+// start; its bytes are the line for the user. No failure number, and not 1,
+// which a sanitizer's report ends a process with.
+constexpr int kMachineFailed = 99;
 
 // Asks the drive itself whether it holds a disc before libcdio opens it:
 // libcdio only says that it failed, not why, and the user needs to hear
@@ -270,7 +271,7 @@ int RunInChild(const ChildWork& work, int failure, std::string& bytes) {
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   if (!whole || !WIFEXITED(status)) return failure;
-  if (WEXITSTATUS(status) == kMachineFailed) throw HostFailure{Refuse(kDeviceFault, bytes)};
+  if (WEXITSTATUS(status) == kMachineFailed && !bytes.empty()) throw HostFailure{Refuse(kDeviceFault, bytes)};
   return WEXITSTATUS(status);
 }
 
