@@ -68,3 +68,6 @@ dubsort_optional_library(FLAC DOC "Read cue sheets embedded in FLAC files with l
 dubsort_optional_library(JSON DOC "Write JSON plans with nlohmann/json"
   MODULES nlohmann_json HEADER nlohmann/json.hpp PACKAGE nlohmann-json3-dev
   LEFT_OUT "plans are written as plain text only")
+dubsort_optional_library(CAIRO DOC "Draw J-cards with cairo and pango"
+  MODULES pangocairo HEADER pango/pangocairo.h LIBRARY pangocairo-1.0 PACKAGE "libcairo2-dev libpango1.0-dev"
+  LEFT_OUT "--card left out")

@@ -28,10 +28,10 @@ declare -A level=(
   [e2e]=6 [fuzz]=6 [bench]=6
 )
 declare -A support=(
-  [screen_text]=console [expected_screens]=console [fifo_reader]=console
+  [screen_text]=console [expected_screens]=console [fifo_reader]=console [temp_folder]=console
   [test_program]=program [search_setup]=program
   [image_fixtures]=formats
-  [literal_search]=optimise
+  [literal_search]=optimise [card_plans]=report
   [run_program]=app
 )
 

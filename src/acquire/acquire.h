@@ -10,6 +10,10 @@ namespace dubsort {
 // main flow's trap.
 void ReadTrackFiles(Program& program);
 
+// The tracks of the sources named on the command line, read before the run
+// began, into the track table, numbered 1 up across them all.
+void TakeSourceTracks(Program& program);
+
 // The read-failure report with its Y/N question (skipped for drive "0"),
 // then the typed entry of track lengths as minutes:seconds.
 void ManualTrackEntry(Program& program);

@@ -20,12 +20,20 @@ std::int16_t FramesToHundredths(int frames) {
   return static_cast<std::int16_t>(hundredths);
 }
 
-// A length the track table cannot hold is no length a disc has: its source
-// is taken for an unknown medium rather than shown wrong.
-bool FitsTrackTable(const TrackLength& length) {
-  constexpr std::int32_t kMost = std::numeric_limits<std::int16_t>::max();
-  return length.minutes >= 0 && length.minutes <= kMost && length.seconds >= 0 && length.seconds <= kMost &&
-         length.part >= 0 && length.part <= 255;
+// Track `track` of the table := `read`, through the working values as the
+// reader keeps them.
+void StoreTrack(Program& program, int track, SourceTrack& read) {
+  ProgramState& s = program.state;
+  const TrackLength& length = read.length;
+  s.CurrentFrames = static_cast<std::int16_t>(length.part);
+  s.CurrentSeconds = static_cast<float>(length.seconds);
+  s.CurrentMinutes = static_cast<float>(length.minutes);
+  s.TrackMinutes[track] = static_cast<std::int16_t>(s.CurrentMinutes);
+  s.TrackSeconds[track] = static_cast<std::int16_t>(s.CurrentSeconds);
+  s.TrackHundredths[track] = length.unit == TrackLength::Unit::kFrames ? FramesToHundredths(s.CurrentFrames)
+                                                                       : s.CurrentFrames;
+  program.track_details[track] = std::move(read.details);
+  s.FilesRead += 1;
 }
 
 }  // namespace
@@ -38,6 +46,8 @@ void ReadTrackFiles(Program& program) {
     // The disc has no other end mark than the first track that cannot be
     // read: normally the one after its last track, which does not exist.
     int code = program.files.ReadTrack(s.DriveLetter, track, read);
+    // A length the track table cannot hold is no length a disc has: its
+    // source is taken for an unknown medium rather than shown wrong.
     if (code == 0 && !FitsTrackTable(read.length)) {
       code = kUnknownMedium;
       read.refusal = "track " + std::to_string(track) + " is longer than 32767 minutes";
@@ -48,17 +58,15 @@ void ReadTrackFiles(Program& program) {
       s.ReadFailureCode = static_cast<float>(code);
       throw Failure{code};
     }
-    const TrackLength& length = read.length;
-    s.CurrentFrames = static_cast<std::int16_t>(length.part);
-    s.CurrentSeconds = static_cast<float>(length.seconds);
-    s.CurrentMinutes = static_cast<float>(length.minutes);
-    s.TrackMinutes[track] = static_cast<std::int16_t>(s.CurrentMinutes);
-    s.TrackSeconds[track] = static_cast<std::int16_t>(s.CurrentSeconds);
-    s.TrackHundredths[track] = length.unit == TrackLength::Unit::kFrames ? FramesToHundredths(s.CurrentFrames)
-                                                                         : s.CurrentFrames;
-    program.track_details[track] = std::move(read.details);
-    s.FilesRead += 1;
+    StoreTrack(program, track, read);
   }
+  s.TrackCount = static_cast<std::int16_t>(s.FilesRead);
+}
+
+void TakeSourceTracks(Program& program) {
+  ProgramState& s = program.state;
+  int track = 0;
+  for (SourceTrack& read : program.source_tracks) StoreTrack(program, ++track, read);
   s.TrackCount = static_cast<std::int16_t>(s.FilesRead);
 }
 

@@ -4,13 +4,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string_view>
 
-#include "program/track_files.h"
+#include "acquire/places/source_kinds.h"
 #include "app/main_flow.h"
+#include "program/track_files.h"
 #include "console/ascii.h"
 #include "console/colours.h"
-#include "console/cp437.h"
 #include "console/numbers.h"
 #include "console/screen_render.h"
 
@@ -63,20 +64,61 @@ std::string HelpText() {
   return DumpScreen(console.screen(), false);
 }
 
-// What --help adds for Linux after the help screen.
-constexpr std::string_view kOnLinux =
+// --help: how Linux users name their music first, then the DOS program's
+// own help screen for the drive-letter way, then what Linux adds to it. The
+// kinds of source come from their table.
+constexpr std::string_view kUsage =
+    "Usage: dubsort [options] [SOURCE...]\n"
     "\n"
-    "On Linux:\n"
-    "  dubsort --help     this help as text;  dubsort --version  the version\n"
+    "Plans a cassette tape from the music you name: the tracks of every SOURCE\n"
+    "(a folder, a playlist, a disc image, a CD drive) in one list, side one\n"
+    "filled as fully as possible without running over.\n"
+    "\n"
+    "  dubsort --tape C90 ~/Music/Album ~/Music/live.cue mix.m3u\n"
+    "  dubsort --tape 45 --leader 5 --gap 3 --plan side.txt ~/Music/Album\n"
+    "\n"
+    "Options:\n"
+    "  --tape TAPE        the tape: C46, C60, C64, C70, C74, C80, C90, C100, C110 or\n"
+    "                     C120 (a side is half its minutes), or one side as M or\n"
+    "                     M:SS (46:15); instead of the tape question\n"
+    "  --leader SECONDS   tape lost at the start of each side, 0 to 60\n"
+    "  --gap SECONDS      silence between two tracks on a side, 0 to 30\n"
     "  --plan FILE        when the run ends with the report or with all tracks on\n"
     "                     SIDE ONE, write the tape plan to FILE (FILE.json: as\n"
     "                     JSON; -: to standard output)\n"
-    "  DUBSORT_DRIVE_X    what drive letter X reads: a folder of track files or of\n"
-    "                     audio files, a playlist, a CD drive or a disc image,\n"
-    "                     e.g. DUBSORT_DRIVE_D=/dev/sr0\n"
+    "  --help, -h         this help;  --version  the version\n"
+    "  --                 every argument after it is a SOURCE\n"
+    "\n"
+    "A SOURCE is any of these kinds:\n";
+constexpr std::string_view kDosWay =
+    "\n"
+    "Without a SOURCE, Dubsort reads a CD drive by its letter, as on DOS:\n"
+    "\n";
+constexpr std::string_view kOnLinux =
+    "\n"
+    "On Linux:\n"
+    "  DUBSORT_DRIVE_X    what drive letter X reads, a SOURCE of any kind above\n"
+    "                     (DUBSORT_DRIVE_D=/dev/sr0)\n"
     "  ESCDELAY           milliseconds ESC waits for the rest of a key (100)\n"
     "  NO_COLOR           set and not empty: no colours\n"
     "  man dubsort        the manual\n";
+
+// The names of the kinds of source, comma-separated, in lines of at most 79
+// columns under the options' second column.
+std::string KindsOfSource() {
+  constexpr std::string_view kIndent = "  ";
+  std::string text, line(kIndent);
+  const std::span<const SourceKind> kinds = SourceKinds();
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    const std::string item = std::string(kinds[i].name) + (i + 1 < kinds.size() ? "," : "");
+    if (line.size() > kIndent.size() && line.size() + 1 + item.size() > 79) {
+      text += line + "\n";
+      line = kIndent;
+    }
+    line += (line.size() > kIndent.size() ? " " : "") + item;
+  }
+  return text + line + "\n";
+}
 
 // A write to a closed pipe or a full disk must not pass for success.
 int WriteStandardOutput(std::string_view text) {
@@ -123,33 +165,52 @@ void ShowHelp(Program& program) {
 }
 
 std::string JoinCommandLine(int argc, const char* const* argv) {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i] != nullptr ? argv[i] : "");
+  return JoinCommandLine(arguments);
+}
+
+std::string JoinCommandLine(const std::vector<std::string>& arguments) {
   std::string line;
-  for (int i = 1; i < argc; ++i) {
-    if (i > 1) line += ' ';
-    if (argv[i] != nullptr) line += argv[i];
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    if (i > 0) line += ' ';
+    line += arguments[i];
   }
   std::size_t start = 0;
   while (start < line.size() && IsSpaceOrTab(line[start])) ++start;
   return line.substr(start);
 }
 
-std::optional<int> AnswerLinuxOptions(int argc, const char* const* argv) {
-  // Any argument, as GNU programs do; the first of them decides. The DOS
-  // options all start with "/", so none can be mistaken for one.
-  for (int i = 1; i < argc; ++i) {
-    if (argv[i] == nullptr) continue;
-    const std::string_view argument(argv[i]);
-    if (argument == "--help" || argument == "-h") return PrintHelp();
-    if (argument == "--version") return WriteStandardOutput("dubsort " DUBSORT_VERSION "\n");
-    if (argument.starts_with("--")) {
-      std::fprintf(stderr, "dubsort: unknown option '%s'\nTry 'dubsort --help'.\n", PrintableUtf8(argument).c_str());
-      return 2;
-    }
+std::vector<bool> DosOptionCharacters(const std::string& command_line) {
+  // The scan of ReadCommandLine, marking instead of setting.
+  const std::string text = AsciiLower(command_line);
+  std::vector<bool> read(text.size(), false);
+  const auto mark = [&read](std::size_t from, std::size_t count) {
+    for (std::size_t i = from; i < from + count && i < read.size(); ++i) read[i] = true;
+  };
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::string_view here = std::string_view(text).substr(i);
+    if (here.starts_with("/d:") || here.starts_with("/p:")) mark(i, 4);
+    if (here.starts_with("/t:")) mark(i, 6);
+    if (here.starts_with("/?")) mark(i, 2);
   }
-  return std::nullopt;
+  return read;
 }
 
-int PrintHelp() { return WriteStandardOutput(HelpText() + std::string(kOnLinux)); }
+bool GivesDriveLetter(const std::string& command_line) {
+  return AsciiLower(command_line).find("/d:") != std::string::npos;
+}
+
+bool GivesTapeLength(const std::string& command_line) {
+  return AsciiLower(command_line).find("/t:") != std::string::npos;
+}
+
+int PrintHelp() {
+  return WriteStandardOutput(std::string(kUsage) + KindsOfSource() + std::string(kDosWay) + HelpText() +
+                             std::string(kOnLinux));
+}
+
+int PrintVersion() { return WriteStandardOutput("dubsort " DUBSORT_VERSION "\n"); }
 
 bool AsksForHelp(const std::string& command_line) { return command_line.find("/?") != std::string::npos; }
 

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "program/program.h"
 
@@ -15,18 +16,26 @@ void ReadCommandLine(Program& program);
 void ShowHelp(Program& program);
 
 // The arguments joined with one blank between neighbours, leading blanks
-// removed; empty for no arguments or only blanks.
+// removed; empty for no arguments or only blanks. The first form skips
+// argv[0], the program's name.
 std::string JoinCommandLine(int argc, const char* const* argv);
+std::string JoinCommandLine(const std::vector<std::string>& arguments);
 
-// Answers --help, -h and --version on standard output, as a Linux command
-// does, and any other argument starting with "--" as an unknown option on
-// standard error (status 2); gives the exit status, or no value for every
-// other command line.
-std::optional<int> AnswerLinuxOptions(int argc, const char* const* argv);
+// Which characters of a command line ReadCommandLine reads: each option's
+// three or two characters and the characters of its value.
+std::vector<bool> DosOptionCharacters(const std::string& command_line);
+
+// Whether ReadCommandLine would set the drive letter (/D:) or the tape
+// length (/T:) from this command line.
+bool GivesDriveLetter(const std::string& command_line);
+bool GivesTapeLength(const std::string& command_line);
 
 // The help screen as text, then what Linux adds to it, on standard output;
 // the exit status.
 int PrintHelp();
+
+// "dubsort 0.9" on standard output; the exit status.
+int PrintVersion();
 
 // True when ReadCommandLine would show the help screen.
 bool AsksForHelp(const std::string& command_line);

@@ -7,15 +7,25 @@
 #include <cstring>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "acquire/places/host_track_files.h"
+#include "acquire/places/source_reader.h"
 #include "app/command_line.h"
 #include "app/main_flow.h"
+#include "app/options.h"
 #include "app/plan_file.h"
 #include "console/cp437.h"
 #include "console/host_front_end.h"
+#include "report/card.h"
 
 namespace {
+
+int Refuse(const std::string& message, int status) {
+  std::fprintf(stderr, "dubsort: %s\n", dubsort::PrintableUtf8(message).c_str());
+  if (status == 2) std::fputs("Try 'dubsort --help'.\n", stderr);
+  return status;
+}
 
 // A standard descriptor the program was started without (dubsort >&-) is
 // held by /dev/null opened the other way round: nothing the program opens
@@ -31,12 +41,6 @@ void HoldClosedStandardDescriptors() {
   }
 }
 
-// "the screen", or nothing for whatever went to standard output.
-void TellFailedWrite(const std::string& what, int error) {
-  std::fprintf(stderr, "dubsort: cannot write %sto standard output: %s\n", what.empty() ? "" : (what + " ").c_str(),
-               std::strerror(error));
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -45,15 +49,35 @@ int main(int argc, char** argv) {
   // A file-size limit (ulimit -f) is an ordinary write error, for the final
   // screen as for every file written, rather than an end by SIGXFSZ.
   std::signal(SIGXFSZ, SIG_IGN);
-  const PlanOption plan = TakePlanOption(argc, argv);
-  if (!plan.error.empty()) {
-    std::fprintf(stderr, "dubsort: %s\nTry 'dubsort --help'.\n", plan.error.c_str());
-    return 2;
+  const Options options = ReadOptions(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), PathExists);
+  if (!options.error.empty()) return Refuse(options.error, 2);
+  if (options.help) return PrintHelp();
+  if (options.version) return PrintVersion();
+  if (options.plan) {
+    if (const std::string error = PlanFileError(*options.plan); !error.empty()) return Refuse(error, 2);
   }
-  const int count = static_cast<int>(plan.arguments.size());
-  const char* const* arguments = plan.arguments.data();
-  if (auto status = AnswerLinuxOptions(count, arguments)) return *status;
-  const std::string command_line = JoinCommandLine(count, arguments);
+  if (options.card) {
+    if (const std::string reason = CardUnavailable(); !reason.empty()) return Refuse("--card needs cairo and pango: " + reason, 2);
+  }
+  const std::string command_line = JoinCommandLine(options.dos_arguments);
+  if (!options.sources.empty() && GivesDriveLetter(command_line)) {
+    return Refuse("/D: and a source cannot be given together", 2);
+  }
+  if (options.tape_minutes && GivesTapeLength(command_line)) return Refuse("/T: and --tape cannot be given together", 2);
+  for (const std::string& warning : IgnoredWordWarnings(options.dos_arguments)) Refuse(warning, 0);
+
+  // Sources are read whole before the screen is taken, so that a source that
+  // cannot be read is told plainly, as any command tells it. What they read
+  // is kept with the drives' for the files written at the end.
+  std::unique_ptr<TrackFiles> files = OpenHostTrackFiles();
+  std::vector<SourceTrack> source_tracks;
+  if (const Refusal refusal = ReadSources(options.sources, source_tracks, files->read_record())) {
+    return Refuse(refusal.text, 1);
+  }
+  if (source_tracks.size() > 99) {
+    return Refuse(std::to_string(source_tracks.size()) + " tracks in the sources; at most 99 can be planned at once", 1);
+  }
+
   HostFrontEnd host = OpenHostFrontEnd();
   if (!host.front_end) {
     // The help needs no screen: a terminal that cannot show one gets it as text.
@@ -62,9 +86,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::unique_ptr<FrontEnd>& front_end = host.front_end;
-  std::unique_ptr<TrackFiles> files = OpenHostTrackFiles();
   Console console(*front_end);
   Program program{{}, console, *files, command_line};
+  program.source_tracks = std::move(source_tracks);
+  if (options.tape_minutes) program.state.TapeMinutes = *options.tape_minutes;
   int status = 0;
   try {
     RunProgram(program);
@@ -72,26 +97,32 @@ int main(int argc, char** argv) {
     status = end.status;
   } catch (const std::exception& error) {
     front_end->Finish(console.screen(), 1);
-    std::fprintf(stderr, "dubsort: %s\n", error.what());
-    return 1;
+    return Refuse(error.what(), 1);
   }
   // Standard output's failure is told once, at its first write that fails.
   bool output_failed = false;
   if (const int error = front_end->Finish(console.screen(), status)) {
-    TellFailedWrite("the screen", error);
+    status = Refuse(std::string("cannot write the screen to standard output: ") + std::strerror(error), 1);
     output_failed = true;
-    status = 1;
   }
-  if (!program.refusal.empty()) std::fprintf(stderr, "dubsort: %s\n", PrintableUtf8(program.refusal).c_str());
-  const bool plan_to_output = plan.file == "-";
-  if (plan.file && !(output_failed && plan_to_output) && !KeepPlan(program, *plan.file)) {
-    output_failed = output_failed || plan_to_output;
+  if (!program.refusal.empty()) Refuse(program.refusal, 0);
+  // The files asked for, each through the one writer; a file to standard
+  // output is not tried once standard output has failed.
+  const auto keep = [&](const std::optional<std::string>& file, const auto& write) {
+    const bool to_output = file == "-";
+    if (!file || (output_failed && to_output) || write(*file)) return;
+    output_failed = output_failed || to_output;
     status = 1;
-  }
+  };
+  keep(options.plan, [&](const std::string& file) { return KeepPlan(program, file); });
+  keep(options.card, [&](const std::string& file) {
+    // The card's title: the one given, else the album of the first source.
+    const std::string title = options.title.value_or(program.track_details[1].album);
+    return KeepCard(program, file, title, options.letter_paper);
+  });
   // A write may fail only when the file is closed (NFS, a full quota).
   if (!output_failed && close(STDOUT_FILENO) != 0) {
-    TellFailedWrite("", errno);
-    status = 1;
+    status = Refuse(std::string("cannot write to standard output: ") + std::strerror(errno), 1);
   }
   return status;
 }

@@ -23,7 +23,9 @@ void AskSettingsAndReadTracks(Program& program) {
   Console& con = program.console;
   ShowBanner(program);
   con.PrintText("");
-  if (s.DriveLetter.empty()) s.DriveLetter = con.InputLine("Your CD drive letter", true, Reply::kText).text;
+  // Sources named on the command line take the drive's place.
+  const bool sources = !program.source_tracks.empty();
+  if (s.DriveLetter.empty() && !sources) s.DriveLetter = con.InputLine("Your CD drive letter", true, Reply::kText).text;
   s.DriveLetter = s.DriveLetter.substr(0, 1);
   while (s.TapeMinutes == 0 || s.TapeMinutes == kAlternateProgressAnswer) {
     con.PrintText("Tape length per side (in minutes)");
@@ -35,7 +37,9 @@ void AskSettingsAndReadTracks(Program& program) {
     con.PrintText("");
   }
   con.ClearScreen();
-  if (s.DriveLetter == "0") {
+  if (sources) {
+    TakeSourceTracks(program);
+  } else if (s.DriveLetter == "0") {
     ManualTrackEntry(program);
   } else {
     ReadTrackFiles(program);
@@ -100,7 +104,9 @@ void ProcessTracks(Program& program) {
   s.TapeSeconds = static_cast<float>(tape_seconds);
 
   if (s.TrackCount == 0) ManualTrackEntry(program);
-  if (s.TrackCount > kMostTracks) {
+  // The DOS program's limit; sources on the command line are read up to
+  // 99 tracks in all, which the search handles.
+  if (s.TrackCount > kMostTracks && program.source_tracks.empty()) {
     con.PrintText("");
     con.PrintText("Sorry, process is limited to 30 tracks.");
     EndProgram();

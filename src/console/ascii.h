@@ -11,6 +11,8 @@ namespace dubsort {
 inline char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 inline char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
+inline bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
 inline std::string AsciiUpper(std::string text) {
   for (char& c : text) c = AsciiUpper(c);
   return text;

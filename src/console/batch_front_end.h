@@ -27,6 +27,8 @@ class BatchFrontEnd : public FrontEnd {
   std::optional<std::string> WaitKey(const Screen& screen) override;
   // Writes the final screen.
   int Finish(const Screen& screen, int status) override;
+  // Unless the final screen goes to a terminal that is not UTF-8.
+  bool ShowsUnicode() const override { return !ascii_; }
 
  private:
   // Reads one chunk at a time, so memory stays bounded whatever the input.

@@ -1,9 +1,14 @@
 #include "console/console.h"
 
+#include <algorithm>
+#include <cstdint>
+
+#include "console/cp437.h"
 #include "console/ending.h"
 #include "console/keys.h"
 #include "console/numbers.h"
 #include "console/reply.h"
+#include "console/unicode.h"
 
 namespace dubsort {
 namespace {
@@ -145,6 +150,39 @@ void Console::PrintNumber(float value, bool line_end) {
   const int columns_left = Screen::kColumns - screen_.cursor_column() + 1;
   if (screen_.cursor_column() != 1 && static_cast<int>(item.size()) > columns_left) screen_.LineEnd();
   PrintText(item, line_end);
+}
+
+void Console::PrintUtf8(std::string_view text, int columns) {
+  if (!front_end_.ShowsUnicode()) {
+    std::string bytes = Utf8TextToCp437(text);
+    bytes.resize(static_cast<std::size_t>(std::max(columns, 0)), ' ');
+    return PrintText(bytes, false);
+  }
+  int used = 0;
+  // A character of no width joins the one before it, but none of the text
+  // before this one: with nothing of its own to stand on, it is left out.
+  bool joinable = false;
+  while (!text.empty()) {
+    const auto [point, length] = NextCharacter(text);
+    const std::string_view bytes = text.substr(0, length);
+    text.remove_prefix(length);
+    const bool unsafe = point == kMalformed || IsControlCharacter(point);
+    const int width = unsafe ? 1 : DisplayWidth(point);
+    if (width == 0) {
+      if (joinable) screen_.JoinToPrevious(bytes);
+      continue;
+    }
+    if (used + width > columns) break;
+    if (unsafe || point < 0x80) {
+      screen_.Put(unsafe ? '?' : static_cast<std::uint8_t>(point));
+    } else {
+      const int cp437 = UnicodeToCp437(point);
+      screen_.PutCharacter(bytes, width, cp437 < 0 ? '?' : static_cast<std::uint8_t>(cp437));
+    }
+    used += width;
+    joinable = true;
+  }
+  if (used < columns) PrintText(std::string(static_cast<std::size_t>(columns - used), ' '), false);
 }
 
 void Console::PrintFormatted(std::string_view format, std::initializer_list<long long> values) {

@@ -36,9 +36,18 @@ class Console {
   // it is left while a wrap is pending); 16-bit integers are passed as
   // singles, which hold them exactly.
   void PrintNumber(float value, bool line_end = true);
+  // Writes text from outside the program (UTF-8 as a tag or a file name gave
+  // it) at the cursor in exactly `columns` columns, with no line end: cut
+  // before the first character that does not fit whole, then padded with
+  // blanks. Where the front end shows Unicode, each character is itself,
+  // wide ones in two columns and combining marks on the character before;
+  // elsewhere each is one code page 437 byte, "?" where the code page lacks
+  // it. Control characters and malformed bytes are "?" either way.
+  void PrintUtf8(std::string_view text, int columns);
   // Writes the values through a numeric format ("##:0#"), then a line end.
   void PrintFormatted(std::string_view format, std::initializer_list<long long> values);
-  // The next key, or the empty text when none is waiting; never waits.
+  // The next key, or the empty text when none is waiting; never waits for a
+  // key (see FrontEnd::PollKey).
   std::string PollKey();
   // Waits for the next key. When the input has ended for good, prints
   // "Input past end of file" and ends the program with status 1.

@@ -2,7 +2,8 @@
 
 #include <array>
 #include <cstddef>
-#include <utility>
+
+#include "console/unicode.h"
 
 namespace dubsort {
 namespace {
@@ -43,50 +44,13 @@ constexpr std::array<std::string_view, 256> kGlyphs = {
     "\xc2\xb0", "\xe2\x88\x99", "\xc2\xb7", "\xe2\x88\x9a", "\xe2\x81\xbf", "\xc2\xb2", "\xe2\x96\xa0", "\xc2\xa0",
 };
 
-// One character of UTF-8 from the start of `text`: its code point and the bytes
-// it takes, or kMalformed and one byte. Overlong forms, surrogates and values
-// beyond U+10FFFF are malformed.
-constexpr char32_t kMalformed = 0xFFFFFFFF;
-
-std::pair<char32_t, std::size_t> NextCodePoint(std::string_view text) {
-  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[i]); };
-  const std::uint8_t lead = byte(0);
-  if (lead < 0x80) return {lead, 1};
-  std::size_t length = 0;
-  char32_t point = 0;
-  char32_t lowest = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2, point = lead & 0x1F, lowest = 0x80;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3, point = lead & 0x0F, lowest = 0x800;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4, point = lead & 0x07, lowest = 0x10000;
-  } else {
-    return {kMalformed, 1};
-  }
-  if (text.size() < length) return {kMalformed, 1};
-  for (std::size_t i = 1; i < length; ++i) {
-    if ((byte(i) & 0xC0) != 0x80) return {kMalformed, 1};
-    point = (point << 6) | (byte(i) & 0x3F);
-  }
-  if (point < lowest || point > 0x10FFFF || (point >= 0xD800 && point <= 0xDFFF)) return {kMalformed, 1};
-  return {point, length};
-}
-
-bool IsControl(char32_t point) { return point < 0x20 || (point >= 0x7F && point <= 0x9F); }
-
-bool IsLayoutControl(char32_t point) {
-  return point == 0x061C || point == 0x200E || point == 0x200F || (point >= 0x202A && point <= 0x202E) ||
-         (point >= 0x2066 && point <= 0x2069) || point == 0x2028 || point == 0x2029;
-}
-
-// `text` with "?" for each character `replaced` picks, and for malformed
-// bytes when `malformed`.
+// `text` with "?" for each character `replaced` picks, and for each
+// malformed byte when `malformed`.
 template <typename Picks>
 std::string Replaced(std::string_view text, Picks replaced, bool malformed) {
   std::string kept;
   while (!text.empty()) {
-    const auto [point, length] = NextCodePoint(text);
+    const auto [point, length] = NextCharacter(text);
     if (point == kMalformed ? malformed : replaced(point)) {
       kept += '?';
     } else {
@@ -105,15 +69,7 @@ int UnicodeToCp437(char32_t code_point) {
   if (code_point >= 0x20 && code_point < 0x7F) return static_cast<int>(code_point);
   static const std::array<char32_t, 256> kCodePoints = [] {
     std::array<char32_t, 256> points{};
-    for (int b = 0; b < 256; ++b) {
-      std::string_view g = kGlyphs[b];
-      auto u = [&](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(g[i])); };
-      char32_t cp = u(0);
-      if (cp >= 0xF0) cp = ((cp & 0x07) << 18) | ((u(1) & 0x3F) << 12) | ((u(2) & 0x3F) << 6) | (u(3) & 0x3F);
-      else if (cp >= 0xE0) cp = ((cp & 0x0F) << 12) | ((u(1) & 0x3F) << 6) | (u(2) & 0x3F);
-      else if (cp >= 0xC0) cp = ((cp & 0x1F) << 6) | (u(1) & 0x3F);
-      points[b] = cp;
-    }
+    for (int b = 0; b < 256; ++b) points[b] = NextCharacter(kGlyphs[b]).point;
     return points;
   }();
   for (int b = 1; b < 256; ++b) {
@@ -140,18 +96,19 @@ std::string Cp437TextToUtf8(std::string_view bytes) {
 std::string Utf8TextToCp437(std::string_view text) {
   std::string bytes;
   while (!text.empty()) {
-    const auto [point, length] = NextCodePoint(text);
+    const auto [point, length] = NextCharacter(text);
     text.remove_prefix(length);
-    const int cp437 = point == kMalformed || IsControl(point) ? -1 : UnicodeToCp437(point);
+    const int cp437 = point == kMalformed || IsControlCharacter(point) ? -1 : UnicodeToCp437(point);
     bytes += cp437 < 0 ? '?' : static_cast<char>(cp437);
   }
   return bytes;
 }
 
-std::string PrintableUtf8(std::string_view text) {
-  return Replaced(text, [](char32_t point) { return IsControl(point) || IsLayoutControl(point); }, true);
-}
+std::string PrintableUtf8(std::string_view text) { return Replaced(text, IsControlCharacter, true); }
 
-std::string WithoutLayoutControls(std::string_view text) { return Replaced(text, IsLayoutControl, false); }
+std::string WithoutLayoutControls(std::string_view text) {
+  // C0, DEL and C1 are left to the format's escapes.
+  return Replaced(text, [](char32_t point) { return point > 0x9F && IsControlCharacter(point); }, false);
+}
 
 }  // namespace dubsort

@@ -20,20 +20,21 @@ std::string Cp437TextToUtf8(std::string_view bytes);
 
 // UTF-8 text from outside (a tag, a playlist) as code page 437 bytes for the
 // screen, one byte per character: "?" for a character the code page lacks,
-// for a control character (C0, DEL, C1: the cells would show them as the PC's
-// glyphs, which they are not) and for each byte of malformed UTF-8.
+// for a control character (IsControlCharacter: the cells would show C0 and
+// DEL as the PC's glyphs, which they are not) and for each byte of malformed
+// UTF-8.
 std::string Utf8TextToCp437(std::string_view text);
 
-// The same text kept in UTF-8, with "?" for control characters, layout
-// controls and malformed bytes, so that it can go to a terminal or a file
-// without doing anything.
+// The same text kept in UTF-8, with "?" for control characters (the
+// bidirectional ones and the line separators too) and malformed bytes, so
+// that it can go to a terminal or a file without doing anything there.
 std::string PrintableUtf8(std::string_view text);
 
-// The text with "?" for each layout control alone: the characters that are
-// not shown but change how the text around them is, the bidirectional
-// controls (U+061C, U+200E, U+200F, U+202A-U+202E, U+2066-U+2069) and the
-// line and paragraph separators (U+2028, U+2029). For a format that has
-// escapes of its own for control characters (JSON).
+// The text with "?" for each of the control characters that steer the
+// layout of a line, the bidirectional controls and the line and paragraph
+// separators (IsControlCharacter above U+009F), and everything else as it
+// is, malformed bytes included: for a format that has escapes of its own
+// for C0, DEL and C1 and its own rule for malformed bytes (JSON).
 std::string WithoutLayoutControls(std::string_view text);
 
 }  // namespace dubsort

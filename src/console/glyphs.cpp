@@ -99,6 +99,22 @@ GlyphSet::Glyph GlyphSet::Of(std::uint8_t ch) const {
   return {AsciiStandIn(ch), false};
 }
 
+GlyphSet::Glyph GlyphSet::Of(const Cell& cell) const {
+  if (cell.span == Cell::Span::kWideRight) return utf8_ ? Glyph{} : Of(' ');
+  if (utf8_ && cell.text_size > 0) return {cell.Text(), false};
+  return Of(cell.ch);
+}
+
+int GlyphSet::Columns(const Cell& cell) const {
+  if (!utf8_) return 1;
+  switch (cell.span) {
+    case Cell::Span::kOne: return 1;
+    case Cell::Span::kWideLeft: return 2;
+    case Cell::Span::kWideRight: return 0;
+  }
+  return 1;
+}
+
 bool LocaleIsUtf8() {
   const locale_t locale = newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(0));
   if (locale == static_cast<locale_t>(0)) return false;

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/screen.h"
+
 namespace dubsort {
 
 // How the code page 437 glyphs of the Screen go out to a terminal: as UTF-8
@@ -28,6 +30,12 @@ class GlyphSet {
     bool line_drawing = false;  // to be sent with the line-drawing set on
   };
   Glyph Of(std::uint8_t ch) const;
+  // What a cell shows: its own text in UTF-8 (nothing for the right half of
+  // a wide character, which its left half draws), otherwise its byte's
+  // glyph; without UTF-8, its byte's glyph and a blank for that right half.
+  Glyph Of(const Cell& cell) const;
+  // The columns the terminal moves on after Of(cell).
+  int Columns(const Cell& cell) const;
   // What switches the line-drawing set on and off; empty without it.
   const std::string& enter() const { return enter_; }
   const std::string& exit() const { return exit_; }

@@ -12,7 +12,9 @@ namespace {
 constexpr int kAnsiColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
 
 // A cell that shows nothing: a space or NUL on black, whatever its foreground.
-bool ShowsNothing(const Cell& cell) { return (cell.ch == ' ' || cell.ch == 0) && cell.bg % 8 == 0; }
+bool IsBlank(const Cell& cell) { return (cell.ch == ' ' || cell.ch == 0) && cell.text_size == 0; }
+
+bool ShowsNothing(const Cell& cell) { return IsBlank(cell) && cell.bg % 8 == 0; }
 
 }  // namespace
 
@@ -60,7 +62,7 @@ std::string DumpScreen(const Screen& screen, bool ansi, bool ascii) {
   int last_line = 0;
   for (int row = 1; row <= Screen::kTextRows; ++row) {
     int length = Screen::kColumns;
-    while (length > 0 && (screen.at(row, length).ch == ' ' || screen.at(row, length).ch == 0)) --length;
+    while (length > 0 && IsBlank(screen.at(row, length))) --length;
     if (length == 0) {
       dump += '\n';
       continue;
@@ -69,10 +71,11 @@ std::string DumpScreen(const Screen& screen, bool ansi, bool ascii) {
     const Cell* previous = nullptr;
     for (int column = 1; column <= length; ++column) {
       const Cell& cell = screen.at(row, column);
+      if (glyphs.Columns(cell) == 0) continue;  // drawn with the left half of its character
       if (ansi && (previous == nullptr || cell.fg != previous->fg || cell.bg != previous->bg)) {
         dump += CellSgr(cell, ColourMode::kSgr16);
       }
-      dump += glyphs.Of(cell.ch).bytes;
+      dump += glyphs.Of(cell).bytes;
       previous = &cell;
     }
     if (ansi) dump += "\x1b[0m";

@@ -25,11 +25,12 @@ std::string CellSgr(const Cell& cell, ColourMode mode);
 // or a blank on a background other than black); 0 for an empty screen.
 int LastWrittenRow(const Screen& screen);
 
-// Rows 1 to 24 as lines of UTF-8 text (or of ASCII with `ascii`, for a
-// terminal that is not UTF-8: see GlyphSet::Ascii), each ended by "\n",
-// trailing blanks removed and trailing empty rows left out. With `ansi` every line starts
-// with "\e[0m", carries the cells' colours as SGR 30-37/90-97 and 40-47 and
-// ends with "\e[0m"; taking the sequences out gives the plain lines.
+// Rows 1 to 24 as lines of UTF-8 text, cells of outside text as their own
+// characters (or of ASCII with `ascii`, for a terminal that is not UTF-8:
+// see GlyphSet::Ascii), each ended by "\n", trailing blanks removed and
+// trailing empty rows left out. With `ansi` every line starts with "\e[0m",
+// carries the cells' colours as SGR 30-37/90-97 and 40-47 and ends with
+// "\e[0m"; taking the sequences out gives the plain lines.
 std::string DumpScreen(const Screen& screen, bool ansi, bool ascii = false);
 
 }  // namespace dubsort

@@ -27,6 +27,10 @@ class ScriptFrontEnd : public FrontEnd {
   // Called with the screen each time the program waits for a key, before the
   // key is taken; a test may Type() more keys from here.
   std::function<void(const Screen&)> on_wait;
+  // As a terminal in a UTF-8 locale; by default as one that shows only the
+  // code page.
+  bool unicode = false;
+  bool ShowsUnicode() const override { return unicode; }
 
   std::size_t keys_waiting() const { return keys_.size(); }
   std::size_t polls() const { return polls_; }

@@ -93,9 +93,18 @@ std::string TerminalFrontEnd::PollKey(const Screen& screen) {
   if (keys_.empty() && now >= next_input_check_) {
     next_input_check_ = now + options_.frame_interval / 3;
     ReadInput();
-    SettleEscape(now);
   }
-  if (now >= next_frame_) Show(screen);
+  if (keys_.empty() && decoder_.pending_lone_escape()) {
+    // An ESC typed ahead must cancel the search at its combination, as it
+    // does from a pipe; but alone at the end of the input it may yet start
+    // a key's sequence, and a search that found no key would pass over
+    // every combination before the escape delay is out. So the poll waits
+    // for it to be decided, at most for the rest of that delay.
+    Show(screen);
+    while (decoder_.pending_lone_escape()) AwaitInput(EscapeTimeLeft());
+  } else if (now >= next_frame_) {
+    Show(screen);
+  }
   return TakeKey();
 }
 
@@ -104,22 +113,26 @@ std::optional<std::string> TerminalFrontEnd::WaitKey(const Screen& screen) {
     Show(screen);
     if (!keys_.empty()) return TakeKey();
     if (input_ended_) return std::nullopt;
-    int timeout = -1;
-    if (decoder_.pending_lone_escape()) {
-      const auto left = escape_read_at_ + options_.escape_timeout - Clock::now();
-      timeout = static_cast<int>(std::max<long long>(
-          0, std::chrono::duration_cast<std::chrono::milliseconds>(left).count() + 1));
-    }
-    pollfd fds[2] = {{input_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
-    const int ready = poll(fds, 2, timeout);
-    if (fds[1].revents != 0) {
-      char drain[64];
-      while (read(wake_fd_, drain, sizeof drain) > 0) {
-      }
-    }
-    if (ready > 0 && fds[0].revents != 0) ReadInput();
-    SettleEscape(Clock::now());
+    AwaitInput(decoder_.pending_lone_escape() ? EscapeTimeLeft() : -1);
   }
+}
+
+int TerminalFrontEnd::EscapeTimeLeft() const {
+  const auto left = escape_read_at_ + options_.escape_timeout - Clock::now();
+  return static_cast<int>(
+      std::max<long long>(0, std::chrono::duration_cast<std::chrono::milliseconds>(left).count() + 1));
+}
+
+void TerminalFrontEnd::AwaitInput(int timeout_ms) {
+  pollfd fds[2] = {{input_fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+  const int ready = poll(fds, 2, timeout_ms);
+  if (fds[1].revents != 0) {
+    char drain[64];
+    while (read(wake_fd_, drain, sizeof drain) > 0) {
+    }
+  }
+  if (ready > 0 && fds[0].revents != 0) ReadInput();
+  SettleEscape(Clock::now());
 }
 
 int TerminalFrontEnd::Finish(const Screen& screen, int) {

@@ -55,6 +55,7 @@ class TerminalFrontEnd : public FrontEnd {
   // Shows the final screen, then gives the terminal back; the final screen
   // as text to `dump_fd` is the write whose failure it reports.
   int Finish(const Screen& screen, int status) override;
+  bool ShowsUnicode() const override { return options_.glyphs.utf8(); }
 
  private:
   using Clock = std::chrono::steady_clock;
@@ -62,6 +63,11 @@ class TerminalFrontEnd : public FrontEnd {
   TerminalFrontEnd(int input_fd, int output_fd, int wake_fd, const TerminalOptions& options);
   void Show(const Screen& screen);
   void ReadInput();
+  // Waits up to `timeout_ms` (-1: for ever) for input or a signal, reads
+  // what came and settles a lone ESC whose delay is out.
+  void AwaitInput(int timeout_ms);
+  // Milliseconds until a lone ESC read last is the ESC key.
+  int EscapeTimeLeft() const;
   void SettleEscape(Clock::time_point now);
   std::string TakeKey();
   void Release();

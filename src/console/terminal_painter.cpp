@@ -87,21 +87,24 @@ std::string TerminalPainter::Frame(const Screen& screen) {
   for (int row = 1; row <= Screen::kTextRows; ++row) {
     for (int column = 1; column <= Screen::kColumns; ++column) {
       const Cell& cell = screen.at(row, column);
-      if (!full && shown_->at(row, column) == cell) continue;
+      // A wide character is drawn from its left half: the Screen never
+      // changes its right half alone.
+      const int columns = glyphs_.Columns(cell);
+      if (columns == 0 || (!full && shown_->at(row, column) == cell)) continue;
       if (row != at_row || column != at_column) AppendMove(out, row, column);
       std::string sgr = CellSgr(cell, mode_);
       if (sgr != pen) {
         out += sgr;
         pen = std::move(sgr);
       }
-      const GlyphSet::Glyph glyph = glyphs_.Of(cell.ch);
+      const GlyphSet::Glyph glyph = glyphs_.Of(cell);
       if (glyph.line_drawing != line_drawing) {
         out += glyph.line_drawing ? glyphs_.enter() : glyphs_.exit();
         line_drawing = glyph.line_drawing;
       }
       out += glyph.bytes;
       at_row = row;
-      at_column = column + 1;
+      at_column = column + columns;
     }
   }
   if (line_drawing) out += glyphs_.exit();

@@ -237,6 +237,7 @@ int LayOutCueSheet(const CueSheet& sheet, const FileMeasure& measure, DiscTable&
     DiscTrack entry{track.number, track.audio, static_cast<std::int32_t>(placed.starts[i]), 0, track.session};
     entry.details.title = track.title;
     entry.details.artist = track.performer.empty() ? sheet.performer : track.performer;
+    entry.details.album = sheet.title;
     for (const CueSheet::Index& index : sheet.indexes) {
       if (index.track == i && index.number == 1) entry.details.path = sheet.files[index.file].name;
     }

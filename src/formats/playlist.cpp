@@ -95,12 +95,6 @@ std::vector<PlaylistEntry> ParsePls(std::string_view text) {
 
 }  // namespace
 
-std::optional<PlaylistFormat> PlaylistFormatOf(std::string_view name) {
-  if (EndsWithIgnoringCase(name, ".m3u") || EndsWithIgnoringCase(name, ".m3u8")) return PlaylistFormat::kM3u;
-  if (EndsWithIgnoringCase(name, ".pls")) return PlaylistFormat::kPls;
-  return std::nullopt;
-}
-
 std::vector<PlaylistEntry> ParsePlaylist(std::string_view text, PlaylistFormat format) {
   return format == PlaylistFormat::kPls ? ParsePls(text) : ParseM3u(text);
 }

@@ -24,10 +24,6 @@ enum class PlaylistFormat {
 // Playlists stop at the most tracks a disc can have.
 inline constexpr std::size_t kMostPlaylistEntries = 99;
 
-// The format of a playlist by its name, or nothing for a name that is none.
-std::optional<PlaylistFormat> PlaylistFormatOf(std::string_view name);
-inline bool IsPlaylistName(std::string_view name) { return PlaylistFormatOf(name).has_value(); }
-
 // The entries of a playlist, in playlist order, at most 99. Lines may end
 // in LF or CR LF, a UTF-8 byte order mark at the start is passed over, and
 // lines the format does not know are ignored; no text is ever an error.

@@ -39,6 +39,18 @@ struct Program {
   // told on standard error once the terminal is given back. Empty for the
   // normal end of a disc.
   std::string refusal = {};
+  // The tracks of the sources named on the command line, in order, read
+  // before anything is drawn; empty in a run of the DOS kind, by drive
+  // letter or typed tracks.
+  std::vector<SourceTrack> source_tracks = {};
+  // The selection screen's keys 1 and 2 pin the highlighted track to side
+  // one or two. Off, they flip the mark like any other key, as on the DOS
+  // screen.
+  bool pin_keys = false;
+  // By CD track number, the side a track is pinned to: 0 none, 1 or 2. A
+  // pinned track is marked; the selection screen shows and sets the pins,
+  // the steps after it honour them. Entry 0 is never used.
+  TrackArray pins = {};
 };
 
 // Creates one of the state's arrays with `size` zeroed (or empty) entries. An

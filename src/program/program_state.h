@@ -1,5 +1,17 @@
 #pragma once
 
+// The state of a run, field for field as the DOS program kept it. The fields
+// typed float keep its single-precision arithmetic on purpose: the running
+// totals, the tape length and the shortfall compare as the original compared
+// them (a tape of 22.5 minutes, a shortfall of 999999 s that never wins), and
+// the screens print them through the same number text, so a change of type
+// would change what a user sees. The int16/int32 fields keep its integer
+// widths for the same reason.
+//
+// The program's own texts are the original's, misspellings included
+// ("seperated", "embarass"): users and their scripts know them, so they stay,
+// and the screen tests pin them.
+
 #include <array>
 #include <cstddef>
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "program/failures.h"
 #include "program/read_record.h"
@@ -31,7 +32,19 @@ struct TrackDetails {
   std::string title;
   std::string artist;
   std::string path;  // the file the track comes from, as the source named it
+  std::string album = {};  // the album or disc it comes from
 };
+
+// The name of track `number`'s track file, "TRACK07.CDA", and the length its
+// record gives: bytes 40, 41 and 42 are the frames, seconds and minutes,
+// missing bytes count as 0.
+inline constexpr std::size_t kTrackFileBytes = 43;
+std::string TrackFileName(int number);
+TrackLength TrackFileLength(std::string_view record);
+
+// Whether the track table's 16-bit fields hold `length` (at most 32767
+// minutes); a longer track is no track a disc has.
+bool FitsTrackTable(const TrackLength& length);
 
 // How a track is named to the user: "Artist - Title", or the title alone;
 // empty for a track without a title, whatever else is known of it.
@@ -67,8 +80,10 @@ class TrackFiles {
   // folder of track files gives its own tracks instead.
   virtual int ReadTrack(const std::string& drive_letter, int number, SourceTrack& track);
 
-  // The files read so far, which nothing the program writes may replace.
+  // The files read so far, which nothing the program writes may replace;
+  // the readers of sources named on the command line note theirs here too.
   const ReadRecord& read_record() const { return read_record_; }
+  ReadRecord& read_record() { return read_record_; }
 
  protected:
   ReadRecord read_record_;

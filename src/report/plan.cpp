@@ -60,9 +60,7 @@ std::string RightAligned(const std::string& text, std::size_t width) {
 // " 7   6:30  Artist - Title": the number and the length right-aligned, so
 // that the lengths of a side stand in one column.
 std::string TrackLine(const PlanTrack& track) {
-  const std::string length =
-      std::to_string(track.minutes) + (track.seconds <= 9 ? ":0" : ":") + std::to_string(track.seconds);
-  std::string line = RightAligned(std::to_string(track.number), 2) + "  " + RightAligned(length, 5);
+  std::string line = RightAligned(std::to_string(track.number), 2) + "  " + RightAligned(ShownLength(track), 5);
   const std::string title = PrintableUtf8(TitleLine(track.details));
   if (!title.empty()) line += "  " + title;
   return line + "\n";
@@ -136,6 +134,10 @@ const PlanFormat& PlanFormatFor(std::string_view file) {
     if (EndsWithIgnoringCase(file, format.suffix)) return format;
   }
   return formats.back();
+}
+
+std::string ShownLength(const PlanTrack& track) {
+  return std::to_string(track.minutes) + (track.seconds <= 9 ? ":0" : ":") + std::to_string(track.seconds);
 }
 
 std::string MinutesSeconds(std::int64_t hundredths) {

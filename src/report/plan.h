@@ -68,6 +68,9 @@ const std::vector<PlanFormat>& PlanFormats();
 // The format a plan written to `file` gets.
 const PlanFormat& PlanFormatFor(std::string_view file);
 
+// A track's length as the selection screen shows it: "4:05", "255:255".
+std::string ShownLength(const PlanTrack& track);
+
 // A time in hundredths as minutes and two-digit seconds ("4:05", "-5:00"),
 // the hundredths dropped as the screens drop them.
 std::string MinutesSeconds(std::int64_t hundredths);

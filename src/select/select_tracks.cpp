@@ -1,8 +1,8 @@
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "console/colours.h"
-#include "console/cp437.h"
 #include "console/keys.h"
 #include "console/numbers.h"
 #include "select/select.h"
@@ -72,9 +72,15 @@ std::string Indicator(char arrow) {
   return indicator + "  ";
 }
 
+// The play column's mark of a marked track: Y, or the side it is pinned to.
+char MarkOf(const Program& program, int track) {
+  const int side = program.pins[static_cast<std::size_t>(track)];
+  return side == 1 || side == 2 ? static_cast<char>('0' + side) : 'Y';
+}
+
 // The row of one track. The pieces are joined as number texts so that the
 // columns line up for 0-99 minutes; longer minutes make a longer row.
-std::string RowText(ProgramState& s, int track) {
+std::string RowText(ProgramState& s, int track, char mark) {
   s.CurrentMinutes = s.TrackMinutes[track];
   s.CurrentSeconds = s.TrackSeconds[track];
   std::string row = (track < 10 ? "Track " : "Track") + NumberText(static_cast<float>(track));
@@ -82,7 +88,7 @@ std::string RowText(ProgramState& s, int track) {
   row += "  " + NumberText(s.CurrentMinutes) + (s.CurrentSeconds <= 9 ? ":0" : ":");
   std::string seconds = NumberText(s.CurrentSeconds);
   seconds.erase(0, seconds.find_first_not_of(' '));
-  return row + seconds + "   Y   ";
+  return row + seconds + "   " + mark + "   ";
 }
 
 // Row 23 names the highlighted track when the source knows titles at all:
@@ -97,21 +103,22 @@ bool AnyTitle(const Program& program) {
   return false;
 }
 
+// Drawn before the rest, so that the cursor and the colours end where the
+// screen without titles leaves them.
 void DrawTitle(Program& program, int track) {
+  Console& con = program.console;
   const std::string title = TitleLine(program.track_details[static_cast<std::size_t>(track)]);
-  std::string row;
-  if (!title.empty()) {
-    row = std::string(track < 10 ? "Track  " : "Track ") + std::to_string(track) + ": " + Utf8TextToCp437(title);
-  }
-  row.resize(Screen::kColumns, ' ');
-  program.console.SetColours(7, 0);
-  program.console.MoveCursor(kTitleRow, 1);
-  program.console.PrintText(row);
+  const std::string number = title.empty() ? "" : (track < 10 ? "Track  " : "Track ") + std::to_string(track) + ": ";
+  con.SetColours(colour::kLightGrey, colour::kBlack);
+  con.MoveCursor(kTitleRow, 1);
+  con.PrintText(number, false);
+  con.PrintUtf8(title, Screen::kColumns - static_cast<int>(number.size()));
 }
 
 void Draw(Program& program, const ListWindow& window, const std::string& up, const std::string& down) {
   ProgramState& s = program.state;
   Console& con = program.console;
+  if (AnyTitle(program)) DrawTitle(program, window.cursor);
   for (int i = window.top; i <= window.bottom; ++i) {
     con.SetColours(s.TrackPlay[i] == 1 ? colour::kWhite : colour::kDarkGrey,
                    i == window.cursor ? colour::kBlue : colour::kBlack);
@@ -124,14 +131,36 @@ void Draw(Program& program, const ListWindow& window, const std::string& up, con
   con.PrintText(s.TrackCount > window.bottom ? down : blank);
   con.MoveCursor(kUpIndicatorRow, kListColumn);
   con.PrintText(window.top > 1 ? up : blank);
-  if (AnyTitle(program)) DrawTitle(program, window.cursor);
 }
 
-void Flip(ProgramState& s, int track) {
+// A new mark keeps the first 19 characters of the row.
+void SetMark(ProgramState& s, int track, char mark) {
+  std::string& row = s.ListLines[track];
+  row = row.substr(0, kRowKept) + mark + "   ";
+}
+
+// An unmarked track is pinned to no side.
+void Flip(Program& program, int track) {
+  ProgramState& s = program.state;
   const bool marked = s.TrackPlay[track] == 1;
   s.TrackPlay[track] = marked ? 0 : 1;
-  std::string& row = s.ListLines[track];
-  row = row.substr(0, kRowKept) + (marked ? "N   " : "Y   ");
+  program.pins[static_cast<std::size_t>(track)] = 0;
+  SetMark(s, track, marked ? 'N' : 'Y');
+}
+
+// Pins the track to `side`, marking it; pinned there already, it is only
+// marked again. An empty list has no track to pin.
+void Pin(Program& program, int track, int side) {
+  ProgramState& s = program.state;
+  if (track > s.TrackCount) return;
+  std::int16_t& pin = program.pins[static_cast<std::size_t>(track)];
+  pin = pin == side ? 0 : static_cast<std::int16_t>(side);
+  s.TrackPlay[track] = 1;
+  SetMark(s, track, MarkOf(program, track));
+}
+
+bool IsPinKey(const Program& program, const std::string& pressed) {
+  return program.pin_keys && (pressed == "1" || pressed == "2");
 }
 
 }  // namespace
@@ -146,7 +175,7 @@ void SelectTracks(Program& program) {
   const std::string down = Indicator(kDownArrow);
   for (int i = 1; i <= s.TrackCount; ++i) {
     s.TrackPlay[i] = 1;
-    s.ListLines[i] = RowText(s, i);
+    s.ListLines[i] = RowText(s, i, MarkOf(program, i));
   }
   // Never drawn: it stands under the cursor of an empty list, so a flip there
   // has something to rewrite.
@@ -174,8 +203,10 @@ void SelectTracks(Program& program) {
         ++window.top;
         ++window.bottom;
       }
+    } else if (IsPinKey(program, pressed)) {
+      Pin(program, window.cursor, pressed[0] - '0');
     } else {
-      Flip(s, window.cursor);
+      Flip(program, window.cursor);
     }
   }
   con.SetColours(colour::kLightGrey, colour::kBlack);

@@ -204,40 +204,6 @@ TEST(JoinCommandLine, BlanksOnlyMeanNoCommandLineAtAll) {
                                           "Input past end of file");
 }
 
-TEST(AnswerLinuxOptions, LeavesEveryOtherCommandLineToTheProgram) {
-  const std::vector<std::vector<const char*>> command_lines = {
-      {"dubsort"},
-      {"dubsort", "/?"},
-      {"dubsort", "/D:0", "/T:30"},
-      {"dubsort", "-help"},
-      {"dubsort", "/D:--help"},
-      {"dubsort", "-H"},
-      {"dubsort", "-"},
-      {"dubsort", ""},
-  };
-  for (const auto& argv : command_lines) {
-    EXPECT_EQ(AnswerLinuxOptions(static_cast<int>(argv.size()), argv.data()), std::nullopt)
-        << "last argument \"" << argv.back() << "\"";
-  }
-}
-
-// Anything else that starts with "--" is no option of this program: status
-// 2 before anything is drawn (the message is the end-to-end tests' to read).
-TEST(AnswerLinuxOptions, AnUnknownLongOptionEndsWithStatusTwo) {
-  const std::vector<std::vector<const char*>> command_lines = {
-      {"dubsort", "--tape", "30"},
-      {"dubsort", "--helpme"},
-      {"dubsort", "--versions"},
-      {"dubsort", "/T:30", "--tape"},
-      {"dubsort", "--"},
-      {"dubsort", "--tape", "--help"},  // the first decides
-  };
-  for (const auto& argv : command_lines) {
-    EXPECT_EQ(AnswerLinuxOptions(static_cast<int>(argv.size()), argv.data()), 2)
-        << "arguments from \"" << argv[1] << "\"";
-  }
-}
-
 TEST(AsksForHelp, WhereReadCommandLineWouldShowTheHelp) {
   for (const char* line : {"/?", "/T:45 /?", "x/?y", "/d:/?"}) EXPECT_TRUE(AsksForHelp(line)) << line;
   for (const char* line : {"", "/T:45", "?", "/ ?", "--help"}) EXPECT_FALSE(AsksForHelp(line)) << line;

@@ -333,55 +333,13 @@ TEST(PlanJson, TheReportsSidesWithTitlesArtistsAndPaths) {
 
 // ---- The option ----
 
-struct OptionCase {
-  std::vector<const char*> argv;
-  std::vector<const char*> rest;
-  std::optional<std::string> file;
-  bool error;
-};
-
-TEST(TakePlanOption, TakesTheOptionAndItsFileOutOfTheArguments) {
-  const OptionCase cases[] = {
-      {{"dubsort"}, {"dubsort"}, std::nullopt, false},
-      {{"dubsort", "/D:0", "/T:30"}, {"dubsort", "/D:0", "/T:30"}, std::nullopt, false},
-      {{"dubsort", "--plan", "side.txt", "/T:30"}, {"dubsort", "/T:30"}, "side.txt", false},
-      {{"dubsort", "/D:0", "--plan=side.plan"}, {"dubsort", "/D:0"}, "side.plan", false},
-      {{"dubsort", "--plan", "-"}, {"dubsort"}, "-", false},
-      // The FILE is taken whatever it looks like: never a DOS option, nor --help.
-      {{"dubsort", "--plan", "/t:45", "/D:0"}, {"dubsort", "/D:0"}, "/t:45", false},
-      {{"dubsort", "--plan", "--help"}, {"dubsort"}, "--help", false},
-      // The last one wins.
-      {{"dubsort", "--plan", "a.txt", "--plan=b.txt"}, {"dubsort"}, "b.txt", false},
-      // Other options that merely look alike are left alone.
-      {{"dubsort", "--planx", "-plan"}, {"dubsort", "--planx", "-plan"}, std::nullopt, false},
-      // No FILE.
-      {{"dubsort", "--plan"}, {}, std::nullopt, true},
-      {{"dubsort", "--plan="}, {}, std::nullopt, true},
-      {{"dubsort", "--plan", ""}, {}, std::nullopt, true},
-  };
-  for (const OptionCase& c : cases) {
-    SCOPED_TRACE(::testing::PrintToString(c.argv));
-    const PlanOption option = TakePlanOption(static_cast<int>(c.argv.size()), c.argv.data());
-    EXPECT_EQ(!option.error.empty(), c.error) << option.error;
-    if (c.error) {
-      EXPECT_EQ(option.error, "option '--plan' needs a file name");
-      continue;
-    }
-    EXPECT_EQ(option.file, c.file);
-    EXPECT_EQ(std::vector<std::string>(option.arguments.begin(), option.arguments.end()),
-              std::vector<std::string>(c.rest.begin(), c.rest.end()));
-  }
-}
-
-TEST(TakePlanOption, AJsonFileIsKnownByItsEnding) {
+TEST(PlanFile, AJsonFileIsKnownByItsEnding) {
   for (const char* json : {"side.json", "/tmp/SIDE.JSON"}) EXPECT_EQ(PlanFormatFor(json).name, "JSON") << json;
   for (const char* text : {"side.json.txt", "-", "json"}) EXPECT_EQ(PlanFormatFor(text).write, PlanText) << text;
-  const std::vector<const char*> argv = {"dubsort", "--plan", "side.json"};
-  const PlanOption option = TakePlanOption(3, argv.data());
 #ifdef DUBSORT_TEST_JSON
-  EXPECT_EQ(option.error, "");
+  EXPECT_EQ(PlanFileError("side.json"), "");
 #else
-  EXPECT_NE(option.error.find("without nlohmann/json"), std::string::npos) << option.error;
+  EXPECT_NE(PlanFileError("side.json").find("without nlohmann/json"), std::string::npos);
 #endif
 }
 

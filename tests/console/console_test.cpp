@@ -99,6 +99,72 @@ TEST(ConsoleTest, ClearScreenInTheCurrentColours) {
   EXPECT_EQ(t.Cursor(), "1,1");
 }
 
+// ---- Writing text from outside ---------------------------------------------
+
+struct OutsideTextCase {
+  std::string text;
+  int columns;
+  std::string unicode;  // the field between "[" and "]" where Unicode is shown
+  std::string cp437;    // where only the code page is
+};
+
+TEST(PrintUtf8Test, CutByDisplayWidthAndPaddedToTheField) {
+  const std::string sun = "\xE6\x97\xA5", book = "\xE6\x9C\xAC", word = "\xE8\xAA\x9E";  // 日 本 語
+  const std::string acute = "\xCC\x81";
+  const OutsideTextCase cases[] = {
+      {"Abc", 10, "Abc       ", "Abc       "},
+      {"Bj\xC3\xB6rk", 10, "Bj\xC3\xB6rk     ", "Bj\xC3\xB6rk     "},
+      {"", 4, "    ", "    "},
+      {"abc", 0, "", ""},
+      // wide characters take two columns, and one that would be cut in half
+      // is left out
+      {sun + book + word, 10, sun + book + word + "    ", "???       "},
+      {sun + book + word, 5, sun + book + " ", "???  "},
+      {sun, 2, sun, "? "},
+      {sun, 1, " ", "?"},
+      {"a" + sun, 2, "a ", "a?"},
+      // a combining mark takes none: on the character before it, also after
+      // the field is full; with none before it, it is left out
+      {"e" + acute + "x", 3, "e" + acute + "x ", "e?x"},
+      {"ab" + acute + "c", 2, "ab" + acute, "ab"},
+      {acute + "a", 3, "a  ", "?a "},
+      {"\xE2\x9D\xA4\xEF\xB8\x8F", 2, "\xE2\x9D\xA4\xEF\xB8\x8F ", "??"},      // ❤ and a variation selector
+      {"\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8", 3, "\xE1\x84\x80\xE1\x85\xA1\xE1\x86\xA8 ", "???"},  // 각 in jamo
+      {"x\xE2\x80\x8By", 3, "x\xE2\x80\x8By ", "x?y"},                         // a zero-width space
+      // letters that only look like a glyph of the code page are themselves
+      {"\xCE\xB2\xCE\xBC", 3, "\xCE\xB2\xCE\xBC ", "\xC3\x9F\xC2\xB5 "},         // beta, mu
+      // control characters and malformed bytes: "?" either way
+      {"a\tb\x1B[2Jc", 10, "a?b?[2Jc  ", "a?b?[2Jc  "},
+      {"\xC2\x9B" "1m", 4, "?1m ", "?1m "},
+      {"\xE2\x80\xAE" "cba\xE2\x81\xA6", 6, "?cba? ", "?cba? "},
+      {"\xE2\x80\x8E\xE2\x80\x8F\xD8\x9C\xE2\x80\xA8\xE2\x80\xA9", 5, "?????", "?????"},
+      {"\xE2\x80\x8E" + acute, 2, "?" + acute + " ", "??"},
+      {"a\xFF\xC3" "b", 5, "a??b ", "a??b "},
+  };
+  for (const bool unicode : {true, false}) {
+    for (const OutsideTextCase& c : cases) {
+      SCOPED_TRACE(::testing::PrintToString(c.text) + (unicode ? " in Unicode" : " in code page 437"));
+      Typed t;
+      t.front_end.unicode = unicode;
+      t.console.PrintText("[", false);
+      t.console.SetColours(colour::kWhite, colour::kBlue);
+      t.console.PrintUtf8(c.text, c.columns);
+      t.console.SetColours(colour::kLightGrey, colour::kBlack);
+      t.console.PrintText("]", false);
+      EXPECT_EQ(RowText(t.console.screen(), 1), "[" + (unicode ? c.unicode : c.cp437) + "]");
+      EXPECT_EQ(t.Cursor(), "1," + std::to_string(c.columns + 3));
+      EXPECT_EQ(testing::Foregrounds(t.console.screen(), 1).substr(0, static_cast<std::size_t>(c.columns + 3)),
+                "7" + std::string(static_cast<std::size_t>(c.columns), 'F') + "77");
+      if (!unicode) {
+        // Nothing but code page bytes, as the screen has always held.
+        for (int column = 1; column <= Screen::kColumns; ++column) {
+          EXPECT_EQ(t.console.screen().at(1, column).text_size, 0) << column;
+        }
+      }
+    }
+  }
+}
+
 // ---- Printing numbers ------------------------------------------------------
 
 TEST(PrintNumberTest, ItemsOneAfterAnotherStandTwoSpacesApart) {

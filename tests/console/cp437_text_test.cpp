@@ -33,14 +33,14 @@ TEST(Utf8Text, ToCodePage437AndToPrintableUtf8) {
       {"line\r\n",                     "line??",             "line??"},
       {"\x7F",                         "?",                  "?"},
       {"\xC2\x9B" "2J",                "?2J",                "?2J"},                          // C1 CSI
-      // layout controls: they reorder or break the text around them, unseen
-      {"a\xE2\x80\xAE" "cba",            "a?cba",              "a?cba"},                        // U+202E right-to-left override
-      {"\xE2\x80\xAA\xE2\x80\xAD",       "??",                 "??"},                           // U+202A, U+202D
-      {"\xE2\x81\xA6x\xE2\x81\xA9",      "?x?",                "?x?"},                          // U+2066 .. U+2069
-      {"\xE2\x81\xA7\xE2\x81\xA8",       "??",                 "??"},                           // U+2067, U+2068
-      {"\xE2\x80\x8E\xE2\x80\x8F",       "??",                 "??"},                           // U+200E, U+200F
-      {"\xD8\x9C",                     "?",                  "?"},                            // U+061C Arabic letter mark
-      {"a\xE2\x80\xA8" "b\xE2\x80\xA9",   "a?b?",               "a?b?"},                         // line, paragraph separators
+      // the bidirectional controls and the separators: a name shown reversed
+      // or cut into lines would not be the name
+      {"a\xE2\x80\xAE" "cba",          "a?cba",              "a?cba"},                        // U+202E
+      {"\xE2\x81\xA6x\xE2\x81\xA9",    "?x?",                "?x?"},                          // U+2066 U+2069
+      {"\xE2\x80\x8E\xE2\x80\x8F\xD8\x9C", "???",              "???"},                          // LRM RLM ALM
+      {"1\xE2\x80\xA8" "2\xE2\x80\xA9", "1?2?",               "1?2?"},                         // U+2028 U+2029
+      {"\xE2\x80\xAA\xE2\x80\xAD",       "??",                 "??"},                           // U+202A U+202D
+      {"\xE2\x81\xA7\xE2\x81\xA8",       "??",                 "??"},                           // U+2067 U+2068
       {"\xE2\x80\xA9\xE2\x80\xAF",       "??",                 "?\xE2\x80\xAF"},                 // U+202F is a space
       // malformed UTF-8: one "?" per byte
       {"\xFF",                         "?",                  "?"},

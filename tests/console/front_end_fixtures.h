@@ -4,14 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
 
-#include "console/cp437.h"
+#include "console/glyphs.h"
 #include "console/screen.h"
 #include "console/screen_render.h"
+#include "console/unicode.h"
 #include "console/write_all.h"
 
 // What the tests of the screen's rendering, the terminal painter and the two
@@ -48,8 +51,8 @@ inline Screen SampleScreen() {
 class ReplayTerminal {
  public:
   struct Shown {
-    std::string glyph = " ";
-    std::string sgr;  // the SGR in force when the cell was written; "" = erased only
+    std::string glyph = " ";  // "" for the right half of a wide character
+    std::string sgr;          // the SGR in force when the cell was written; "" = erased only
   };
 
   void Feed(std::string_view bytes) {
@@ -71,9 +74,12 @@ class ReplayTerminal {
         ++i;
       } else {
         ASSERT_GE(c, 0x20) << "control byte " << int(c);
-        std::size_t length = c < 0x80 ? 1 : c < 0xe0 ? 2 : c < 0xf0 ? 3 : 4;
-        Put(std::string(bytes.substr(i, length)));
-        i += length;
+        const Utf8Character character = NextCharacter(bytes.substr(i));
+        ASSERT_NE(character.point, kMalformed) << "malformed UTF-8 at byte " << i;
+        ASSERT_FALSE(IsControlCharacter(character.point))
+            << "control character U+" << std::hex << static_cast<std::uint32_t>(character.point);
+        Put(std::string(bytes.substr(i, character.length)), DisplayWidth(character.point));
+        i += character.length;
       }
     }
   }
@@ -90,7 +96,7 @@ class ReplayTerminal {
     for (int r = 1; r <= Screen::kTextRows; ++r) {
       for (int c = 1; c <= Screen::kColumns; ++c) {
         const Cell& cell = screen.at(r, c);
-        ASSERT_EQ(at(r, c).glyph, std::string(Cp437ToUtf8(cell.ch))) << r << "," << c;
+        ASSERT_EQ(at(r, c).glyph, std::string(GlyphSet::Utf8().Of(cell).bytes)) << r << "," << c;
         ASSERT_EQ(at(r, c).sgr, CellSgr(cell, mode)) << r << "," << c;
       }
     }
@@ -119,18 +125,38 @@ class ReplayTerminal {
     }
   }
 
-  void Put(const std::string& glyph) {
+  // As xterm and tmux do: a character of no width joins the one written
+  // last; a wide one takes two cells; a cell written over half of a wide
+  // character blanks its other half.
+  void Put(const std::string& glyph, int width) {
     ASSERT_FALSE(autowrap_) << "cells are written with autowrap off";
+    if (width == 0) {
+      ASSERT_GT(last_column_, 0) << "a mark with no character before it";
+      grid_[last_row_ - 1][last_column_ - 1].glyph += glyph;
+      return;
+    }
     ASSERT_GE(row_, 1);
     ASSERT_LE(row_, Screen::kRows);
-    ASSERT_LE(column_, Screen::kColumns);
+    ASSERT_LE(column_ + width - 1, Screen::kColumns) << "a wide character cut by the edge";
+    for (int c = column_; c < column_ + width; ++c) Release(c);
     grid_[row_ - 1][column_ - 1] = Shown{glyph, sgr_};
-    if (column_ < Screen::kColumns) ++column_;
+    if (width == 2) grid_[row_ - 1][column_] = Shown{"", sgr_};
+    last_row_ = row_;
+    last_column_ = column_;
+    column_ = std::min(column_ + width, Screen::kColumns);
+  }
+
+  void Release(int column) {
+    auto& line = grid_[row_ - 1];
+    if (line[column - 1].glyph.empty()) line[column - 2] = Shown{};
+    if (column < Screen::kColumns && line[column].glyph.empty()) line[column] = Shown{};
   }
 
   std::array<std::array<Shown, Screen::kColumns>, Screen::kRows> grid_{};
   int row_ = 1;
   int column_ = 1;
+  int last_row_ = 0;
+  int last_column_ = 0;
   std::string sgr_;
   bool autowrap_ = true;
   bool cursor_visible_ = true;

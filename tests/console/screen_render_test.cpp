@@ -142,5 +142,34 @@ TEST(DumpTest, LastWrittenRow) {
   EXPECT_EQ(LastWrittenRow(s), 9);
 }
 
+// Characters of outside text as themselves: a wide one once, a combining
+// mark with its character, the colours as for any cell.
+Screen TitleScreen() {
+  Screen s;
+  s.Write("Track  1: ");
+  s.SetColours(15, 1);
+  s.PutCharacter("\xE6\x97\xA5", 2, '?');  // 日
+  s.SetColours(7, 0);
+  s.Write("e");
+  s.JoinToPrevious("\xCC\x81");
+  s.PutCharacter("\xCE\xB2", 1, 225);  // beta, whose stand-in is sharp s
+  s.MoveCursor(2, 79);
+  s.PutCharacter("\xE6\x9C\xAC", 2, '?');  // 本 in columns 79 and 80
+  return s;
+}
+
+TEST(DumpTest, TextCellsAsTheirOwnCharacters) {
+  const Screen s = TitleScreen();
+  EXPECT_EQ(DumpScreen(s, false),
+            "Track  1: \xE6\x97\xA5" "e\xCC\x81\xCE\xB2\n" + std::string(78, ' ') + "\xE6\x9C\xAC\n");
+  EXPECT_EQ(DumpScreen(s, true),
+            "\x1b[0m\x1b[0;37;40mTrack  1: \x1b[0;97;44m\xE6\x97\xA5\x1b[0;37;40m" "e\xCC\x81\xCE\xB2\x1b[0m\n"
+            "\x1b[0m\x1b[0;37;40m" + std::string(78, ' ') + "\xE6\x9C\xAC\x1b[0m\n");
+  // Without UTF-8, each cell is its stand-in, the right half of a wide
+  // character a blank.
+  EXPECT_EQ(DumpScreen(s, false, true), "Track  1: ? e?\n" + std::string(78, ' ') + "?\n");
+  EXPECT_EQ(LastWrittenRow(s), 2);
+}
+
 }  // namespace
 }  // namespace dubsort

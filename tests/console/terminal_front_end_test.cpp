@@ -241,21 +241,20 @@ TEST(TerminalFrontEndTest, LoneEscapeIsTheEscKeyAfterTheTimeout) {
   // A sequence in one write is its key...
   pty.Type("\x1b[A");
   EXPECT_EQ(front_end->WaitKey(screen), key::kUp);
-  // ... but ESC and "[A" typed apart, while the program waits, are three.
-  std::thread typist([&pty] {
-    pty.Type("\x1b");
-    std::this_thread::sleep_for(3 * TerminalOptions{}.escape_timeout);
-    pty.Type("[A");
-  });
+  // ... but ESC and "[A" typed apart, the ESC already taken for the key, are
+  // three.
+  pty.Type("\x1b");
   EXPECT_EQ(front_end->WaitKey(screen), key::kEsc);
-  typist.join();
+  pty.Type("[A");
   EXPECT_EQ(front_end->WaitKey(screen), "[");
   EXPECT_EQ(front_end->WaitKey(screen), "A");
   front_end->Finish(screen, 0);
 }
 
-// Bytes 60 ms apart, as over a slow link: within ESCDELAY's 100 ms they are
-// one key, past its 30 ms they are ESC and what follows.
+// The rest of a sequence 60 ms after its ESC, as over a slow link: within
+// an ESCDELAY of 10 s it joins the ESC (a delay that no load stretches 60 ms
+// to); with one of 30 ms the ESC has been taken for the ESC key before the
+// rest is typed, and that rest is keys of its own.
 TEST(TerminalFrontEndTest, TheEscapeDelayComesFromEscdelay) {
   struct Case {
     const char* escdelay;
@@ -263,12 +262,13 @@ TEST(TerminalFrontEndTest, TheEscapeDelayComesFromEscdelay) {
     std::vector<std::string> keys;
   };
   const Case cases[] = {
-      {"100", "[B", {key::kDown}},
-      {"100", "x", {key::Alt('x')}},
+      {"10000", "[B", {key::kDown}},
+      {"10000", "x", {key::Alt('x')}},
       {"30", "[B", {key::kEsc, "[", "B"}},
       {"30", "x", {key::kEsc, "x"}},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(std::string("ESCDELAY=") + c.escdelay + " then " + c.rest);
     Pty pty;
     ASSERT_TRUE(pty.ok());
     TerminalOptions options;
@@ -277,21 +277,68 @@ TEST(TerminalFrontEndTest, TheEscapeDelayComesFromEscdelay) {
     auto front_end = TerminalFrontEnd::Open(pty.slave(), pty.slave(), options, refusal);
     ASSERT_NE(front_end, nullptr) << refusal;
     const Screen screen;
-    std::thread typist([&pty, &c] {
-      pty.Type("\x1b");
-      std::this_thread::sleep_for(60ms);
-      pty.Type(c.rest);
-    });
     std::vector<std::string> keys;
-    while (keys.size() < c.keys.size()) {
-      const std::optional<std::string> k = front_end->WaitKey(screen);
-      if (!k) break;
-      keys.push_back(*k);
+    const auto start = std::chrono::steady_clock::now();
+    if (c.keys.front() == key::kEsc) {
+      pty.Type("\x1b");
+      keys.push_back(front_end->WaitKey(screen).value_or("(end)"));
+      const auto waited = std::chrono::steady_clock::now() - start;
+      EXPECT_GE(waited, 30ms);
+      EXPECT_LT(waited, 10s) << "not the delay of 30 ms";
+      pty.Type(c.rest);
+    } else {
+      std::thread typist([&pty, &c] {
+        pty.Type("\x1b");
+        std::this_thread::sleep_for(60ms);
+        pty.Type(c.rest);
+      });
+      keys.push_back(front_end->WaitKey(screen).value_or("(end)"));
+      typist.join();
     }
-    typist.join();
-    EXPECT_EQ(keys, c.keys) << "ESCDELAY=" << c.escdelay << " then " << c.rest;
+    while (keys.size() < c.keys.size()) keys.push_back(front_end->WaitKey(screen).value_or("(end)"));
+    EXPECT_EQ(keys, c.keys);
     front_end->Finish(screen, 0);
   }
+}
+
+// The search polls once per combination and passes over the rest when a poll
+// finds no key, so an ESC typed ahead must come from the very poll that
+// reaches it, decided: the poll waits for the escape delay, or for the rest
+// of a sequence if one comes within it.
+TEST(TerminalFrontEndTest, APollThatReachesALoneEscWaitsForItToBeDecided) {
+  Pty pty;
+  ASSERT_TRUE(pty.ok());
+  TerminalOptions options;
+  options.escape_timeout = 200ms;
+  std::string refusal;
+  auto front_end = TerminalFrontEnd::Open(pty.slave(), pty.slave(), options, refusal);
+  ASSERT_NE(front_end, nullptr) << refusal;
+  const Screen screen;
+  const auto typed = std::chrono::steady_clock::now();
+  pty.Type("x\x1b");
+  EXPECT_EQ(PollKeys(*front_end, screen, 1, 5s), std::vector<std::string>{"x"});
+  EXPECT_EQ(front_end->PollKey(screen), key::kEsc);
+  EXPECT_GE(std::chrono::steady_clock::now() - typed, options.escape_timeout) << "decided before its delay";
+  EXPECT_EQ(front_end->PollKey(screen), "");
+  front_end->Finish(screen, 0);
+
+  // The rest of a sequence within the delay: the poll gives its key.
+  Pty slow;
+  ASSERT_TRUE(slow.ok());
+  options.escape_timeout = 10s;
+  front_end = TerminalFrontEnd::Open(slow.slave(), slow.slave(), options, refusal);
+  ASSERT_NE(front_end, nullptr) << refusal;
+  slow.Type("\x1b");
+  std::string key;
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  std::thread typist([&slow] {
+    std::this_thread::sleep_for(60ms);
+    slow.Type("[B");
+  });
+  while (key.empty() && std::chrono::steady_clock::now() < deadline) key = front_end->PollKey(screen);
+  typist.join();
+  EXPECT_EQ(key, key::kDown);
+  front_end->Finish(screen, 0);
 }
 
 TEST(TerminalFrontEndTest, PollKeyNeverWaits) {

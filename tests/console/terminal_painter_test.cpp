@@ -63,6 +63,19 @@ TEST(TerminalPainterTest, InvalidateGivesAFullRedraw) {
   terminal.ExpectShows(screen, ColourMode::kNoColour);
 }
 
+// Numbers 0..n-1 drawn from a seed, the same on every run.
+class Draws {
+ public:
+  explicit Draws(std::uint32_t seed) : seed_(seed) {}
+  int operator()(int n) {
+    seed_ = seed_ * 1664525u + 1013904223u;
+    return static_cast<int>((seed_ >> 8) % static_cast<std::uint32_t>(n));
+  }
+
+ private:
+  std::uint32_t seed_;
+};
+
 // Many frames of random changes, as a computing program would make them, with
 // some frames skipped (coalesced): the terminal always ends up showing the
 // screen of the last frame.
@@ -70,11 +83,7 @@ TEST(TerminalPainterTest, ReplayedFramesAlwaysShowTheScreen) {
   Screen screen;
   TerminalPainter painter(ColourMode::kBoldBright);
   ReplayTerminal terminal;
-  std::uint32_t seed = 7;
-  auto next = [&](int n) {
-    seed = seed * 1664525u + 1013904223u;
-    return static_cast<int>((seed >> 8) % static_cast<std::uint32_t>(n));
-  };
+  Draws next(7);
   for (int frame = 0; frame < 300; ++frame) {
     for (int change = next(20); change >= 0; --change) {
       screen.MoveCursor(1 + next(24), 1 + next(80));
@@ -149,6 +158,77 @@ TEST(TerminalPainterTest, LineDrawingSetForTheBoxAndNoByteAbove127) {
   screen.Write("\xc8");
   const std::string next = painter.Frame(screen);
   EXPECT_NE(next.find("\x0em\x0f"), std::string::npos) << ::testing::PrintToString(next);
+}
+
+const std::string kSun = "\xE6\x97\xA5";  // 日
+const std::string kAcute = "\xCC\x81";
+
+// A wide character goes out once, from its left half, and the terminal's
+// cursor moves on two columns; a combining mark goes with its character.
+TEST(TerminalPainterTest, AWideCharacterIsSentOnceWithItsMarks) {
+  Screen screen;
+  TerminalPainter painter(ColourMode::kSgr16);
+  ReplayTerminal terminal;
+  terminal.Feed(painter.Frame(screen));
+  screen.MoveCursor(23, 1);
+  screen.Write("T: ");
+  screen.PutCharacter(kSun, 2, '?');
+  screen.Write("e");
+  screen.JoinToPrevious(kAcute);
+  const std::string frame = painter.Frame(screen);
+  EXPECT_EQ(frame, "\x1b[?25l\x1b[?7l\x1b[23;1H\x1b[0;37;40mT:" "\x1b[23;4H" + kSun + "e" + kAcute +
+                       "\x1b[0m\x1b[?7h\x1b[23;7H\x1b[?25h");
+  terminal.Feed(frame);
+  terminal.ExpectShows(screen, ColourMode::kSgr16);
+  // The right half alone changing (a blank over the left half) sends both.
+  screen.MoveCursor(23, 5);
+  screen.Write("x");
+  const std::string next = painter.Frame(screen);
+  EXPECT_EQ(next, "\x1b[?25l\x1b[?7l\x1b[23;4H\x1b[0;37;40m x\x1b[0m\x1b[?7h\x1b[23;6H\x1b[?25h");
+  terminal.Feed(next);
+  terminal.ExpectShows(screen, ColourMode::kSgr16);
+}
+
+// Random frames of code page bytes, wide and narrow characters and marks,
+// written over each other: the terminal, which blanks the other half of a
+// wide character written over as xterm does, always shows the screen.
+TEST(TerminalPainterTest, ReplayedFramesOfTextAlwaysShowTheScreen) {
+  const std::string wide[] = {kSun, "\xE6\x9C\xAC", "\xF0\x9F\x8E\xB5", "\xEF\xBC\xA1"};
+  const std::string narrow[] = {"\xC3\xA9", "\xCE\xB2", "\xD0\xAF", "\xE2\x80\x93"};
+  const std::string marks[] = {kAcute, "\xEF\xB8\x8F", "\xE2\x80\x8D"};
+  Screen screen;
+  TerminalPainter painter(ColourMode::kSgr16);
+  ReplayTerminal terminal;
+  Draws next(11);
+  for (int frame = 0; frame < 300; ++frame) {
+    screen.MoveCursor(1 + next(24), 1 + next(80));
+    for (int change = next(30); change >= 0; --change) {
+      if (next(8) == 0) screen.MoveCursor(1 + next(24), 1 + next(80));
+      screen.SetColours(next(16), next(8));
+      switch (next(5)) {
+        case 0: screen.Put(static_cast<std::uint8_t>(32 + next(95))); break;
+        case 1: screen.PutCharacter(narrow[next(4)], 1, '?'); break;
+        case 2: screen.JoinToPrevious(marks[next(3)]); break;
+        default: screen.PutCharacter(wide[next(4)], 2, '?'); break;
+      }
+    }
+    if (next(3) == 0) continue;
+    terminal.Feed(painter.Frame(screen));
+    ASSERT_NO_FATAL_FAILURE(terminal.ExpectShows(screen, ColourMode::kSgr16)) << "frame " << frame;
+  }
+}
+
+// Where the terminal is not UTF-8 a cell of text shows its code page
+// stand-in, and the right half of a wide character a blank of its own.
+TEST(TerminalPainterTest, TextCellsWithoutUtf8AreTheirStandIns) {
+  Screen screen;
+  screen.PutCharacter(kSun, 2, '?');
+  screen.PutCharacter("\xC3\xA9", 1, 130);
+  screen.Write("!");
+  TerminalPainter painter(ColourMode::kSgr16, GlyphSet::Ascii());
+  const std::string frame = painter.Frame(screen);
+  EXPECT_NE(frame.find("\x1b[1;1H\x1b[0;37;40m? ?!"), std::string::npos) << ::testing::PrintToString(frame);
+  for (char c : frame) ASSERT_LT(static_cast<unsigned char>(c), 128u) << ::testing::PrintToString(frame);
 }
 
 TEST(TerminalPainterTest, Farewell) {

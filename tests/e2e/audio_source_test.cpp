@@ -188,6 +188,24 @@ TEST(AudioSourceSelection, SourcesAndTheLengthsTheyShow) {
   }
 }
 
+// Regression: DUBSORT_DRIVE_D=<folder of two FLACs> dubsort /D:d /T:1
+// </dev/null showed the screen one row up, row 1 blank: the title row left
+// the cursor on row 24, where "Input past end of file" scrolled. It now
+// stands where it stands without titles, over the start of the list.
+TEST(AudioSourceSelection, InputEndingOnTheScreenWithTitlesScrollsNothing) {
+  if (BinaryPath().empty()) GTEST_SKIP() << "DUBSORT_BINARY is not set (run the tests through CTest)";
+  TempFolder music;
+  ASSERT_TRUE(testing::WriteSound(music / "1.flac", testing::kFlac, 44100, 44100 * 3, "J\xC3\xB3ga",
+                                  "Bj\xC3\xB6rk", true));
+  ASSERT_TRUE(testing::WriteSound(music / "2.flac", testing::kFlac, 44100, 44100 * 4, "\xE6\x97\xA5\xE6\x9C\xAC",
+                                  "", true));
+  const RunResult run =
+      RunBatchFromFile("", {.arguments = {"/D:d", "/T:1"}, .env = {{"DUBSORT_DRIVE_D", music.path().string()}}});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out, Selection({"Input past end of file:03   Y   ║", "        ║Track  2    0:04   Y   ║"},
+                               "Bj\xC3\xB6rk - J\xC3\xB3ga"));
+}
+
 }  // namespace
 }  // namespace dubsort::e2e
 

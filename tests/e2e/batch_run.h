@@ -31,9 +31,10 @@ struct BatchOptions {
 // Starts the binary with its standard input from a file holding `file_keys`
 // when given, else from a pipe that ChildProcess::Write fills.
 inline ChildProcess StartBatch(const BatchOptions& options = {},
-                               std::optional<std::string> file_keys = std::nullopt) {
-  if (BinaryPath().empty()) ADD_FAILURE() << "DUBSORT_BINARY is not set";
-  std::vector<std::string> argv = {BinaryPath()};
+                               std::optional<std::string> file_keys = std::nullopt,
+                               const std::string& binary = BinaryPath()) {
+  if (binary.empty()) ADD_FAILURE() << "DUBSORT_BINARY is not set";
+  std::vector<std::string> argv = {binary};
   argv.insert(argv.end(), options.arguments.begin(), options.arguments.end());
   ChildOptions child{.env = {{"NO_COLOR", std::nullopt}},
                      .file_input = std::move(file_keys),
@@ -57,9 +58,11 @@ inline RunResult FinishBatch(ChildProcess& batch) {
   return run;
 }
 
-// A run with `keys` as its whole standard input, through a pipe.
-inline RunResult RunBatch(const std::string& keys, const BatchOptions& options = {}) {
-  ChildProcess batch = StartBatch(options);
+// A run with `keys` as its whole standard input, through a pipe; of
+// `binary` when given.
+inline RunResult RunBatch(const std::string& keys, const BatchOptions& options = {},
+                          const std::string& binary = BinaryPath()) {
+  ChildProcess batch = StartBatch(options, std::nullopt, binary);
   batch.Write(keys);
   return FinishBatch(batch);
 }

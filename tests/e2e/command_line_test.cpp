@@ -34,7 +34,7 @@ TEST(LinuxOptions, HelpWritesTheHelpTextAndExitsZero) {
 
 TEST(LinuxOptions, AnUnknownLongOptionIsRefusedWithStatusTwo) {
   for (const std::vector<std::string>& arguments :
-       std::vector<std::vector<std::string>>{{"--tape", "30"}, {"/T:30", "--tape=30", "--help"}}) {
+       std::vector<std::vector<std::string>>{{"--tapes", "30"}, {"/T:30", "--tape-side=30", "--help"}}) {
     SCOPED_TRACE(arguments.front() + " ...");
     const RunResult run = RunBatch("0\r30\r\r", {.arguments = arguments});
     EXPECT_EQ(run.status, 2);
@@ -94,10 +94,14 @@ TEST(DosOptions, OptionsAreReadFromTheArgumentsJoinedWithBlanks) {
   RunResult run = RunBatch("", {.arguments = {"/t:4", "5"}});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, drive_question);
-  // "/" and "?" join into "/ ?", which is no option: the run goes on as usual.
-  run = RunBatch("", {.arguments = {"/t:30", "/", "?"}});
+  // "x/" and "?" join into "x/ ?", which is no option: the run goes on as
+  // usual, and the two words that name nothing are ignored with a warning.
+  run = RunBatch("", {.arguments = {"/t:30", "x/", "?"}});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, drive_question);
+  EXPECT_EQ(run.err,
+            "dubsort: ignoring 'x/': no such file or folder\n"
+            "dubsort: ignoring '?': no such file or folder\n");
 }
 
 }  // namespace

@@ -195,13 +195,14 @@ TEST(PlanTarget, ACharacterDeviceStaysADevice) {
 
 // ---- The files the run reads ----
 
-// A source mapped as drive D, made in `folder`, and the FILE that names one
-// of the files it reads.
+// A source made in `folder`, mapped as drive D or named on the command
+// line, and the FILE that names one of the files it reads.
 struct ReadCase {
   const char* what;
-  std::function<std::string(const TempFolder& folder)> make;  // the drive's place
+  std::function<std::string(const TempFolder& folder)> make;  // the source's place
   std::string file;                                            // from the folder
   std::string words;
+  bool on_the_command_line = false;
 };
 
 TEST(PlanTarget, TheFilesTheRunReadsAreRefusedUnderAnyName) {
@@ -223,12 +224,14 @@ TEST(PlanTarget, TheFilesTheRunReadsAreRefusedUnderAnyName) {
     return f / "disc";
   };
   const ReadCase cases[] = {
-      {"the playlist", playlist, "mix.m3u", "the playlist being read"},
-      {"the playlist by a hard link", playlist, "other.m3u", "the playlist being read"},
-      {"the playlist through another folder", playlist, "x/../mix.m3u", "the playlist being read"},
+      {"the playlist", playlist, "mix.m3u", "the M3U playlist being read"},
+      {"the playlist by a hard link", playlist, "other.m3u", "the M3U playlist being read"},
+      {"the playlist through another folder", playlist, "x/../mix.m3u", "the M3U playlist being read"},
       {"the cue sheet", cue_sheet, "album.cue", "the cue sheet being read"},
       {"the cue sheet's binary file", cue_sheet, "album.bin", "the disc image being read"},
       {"a track file", track_files, "disc/TRACK01.CDA", "a track file being read"},
+      {"a playlist named on the command line", playlist, "x/../mix.m3u", "the M3U playlist being read", true},
+      {"a cue sheet's file named on the command line", cue_sheet, "album.bin", "the disc image being read", true},
   };
   for (const ReadCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -236,7 +239,9 @@ TEST(PlanTarget, TheFilesTheRunReadsAreRefusedUnderAnyName) {
     const std::string place = c.make(folder);
     const std::string file = folder / c.file;
     const std::string before = ReadWholeFile(file);
-    const RunResult run = RunBatch("D\r10\r\r", {.arguments = {"--plan", file}, .env = {{"DUBSORT_DRIVE_D", place}}});
+    const RunResult run = c.on_the_command_line
+                              ? RunBatch("\r", {.arguments = {"--tape", "10", place, "--plan", file}})
+                              : RunBatch("D\r10\r\r", {.arguments = {"--plan", file}, .env = {{"DUBSORT_DRIVE_D", place}}});
     EXPECT_NE(run.out.find("All tracks will fit on SIDE ONE."), std::string::npos) << run.out;
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(Shown(run.err, folder), "dubsort: --plan @/" + c.file + ": that is " + c.words + "\n");

@@ -209,6 +209,11 @@ TEST(ReadFailureBatchRun, RunningOutOfFileDescriptorsIsNamed) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out, "Accessing CD-ROM...\n" + kIoError + "CD-ROM drive D" + kQuestion);
     EXPECT_EQ(run.err, "dubsort: cannot read: too many open files\n");
+    // Named on the command line, the source refuses the run before the screen.
+    const RunResult named = RunBatch("", {.arguments = {"--tape", "10", place}, .before_exec = four_descriptors});
+    EXPECT_EQ(named.status, 1);
+    EXPECT_EQ(named.out, "");
+    EXPECT_EQ(named.err, "dubsort: " + place + ": cannot read: too many open files\n");
   }
 }
 

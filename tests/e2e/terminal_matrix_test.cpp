@@ -147,9 +147,9 @@ std::vector<Row> Rows() {
       // one send-keys reach the terminal in one write, so ENTER and ESC are
       // both waiting when the program reads the ENTER, and the search's first
       // poll takes the ESC, as a PC's keyboard buffer would have given it. The
-      // second ESC makes the first one the ESC key at once: alone at the end
-      // of the input it would wait out the escape delay for the rest of a sequence,
-      // and the search would be over by then.
+      // second ESC makes the first one the ESC key at once; alone at the end
+      // of the input, the first poll would wait out the escape delay for it
+      // (TerminalRunTest.AnEscTypedAheadCancelsTheSearchAtItsCombination).
       {"EscDuringTheSearch",
        Join({ToSelection("10"), {Keys({"Enter", "Escape", "Escape"})}}),
        {0},

@@ -241,10 +241,11 @@ TEST_F(TerminalRunTest, AltXFlipsTheTrackOnTheSelectionScreen) {
 
 // An arrow whose bytes come apart, ESC and then "[B" 60 ms later (as over
 // ssh), is still the arrow within the escape delay: the highlight moves.
-// The delay is a second here, so that a loaded machine's lag in handing the
-// keys over cannot make the pause longer than the delay.
+// The delay is 10 s, which no load on the machine stretches 60 ms to (with
+// the default 100 ms a busy machine made the ESC the ESC key); so the run
+// ends with ENTER, not with an ESC that would wait the delay out.
 TEST_F(TerminalRunTest, ASplitArrowMovesTheHighlight) {
-  ASSERT_TRUE(pane_.RunInScript(BinaryPath(), 80, 25, "export ESCDELAY=1000"));
+  ASSERT_TRUE(pane_.RunInScript(BinaryPath(), 80, 25, "export ESCDELAY=10000"));
   ToSelection(pane_);
   pane_.Keys({"Escape"});
   std::this_thread::sleep_for(60ms);
@@ -253,10 +254,53 @@ TEST_F(TerminalRunTest, ASplitArrowMovesTheHighlight) {
   ASSERT_TRUE(pane_.WaitForPane(kTrack2 + "N")) << pane_.Pane();
   EXPECT_NE(pane_.Pane().find(kTrack1 + "Y"), std::string::npos) << pane_.Pane();
   EXPECT_EQ(pane_.Pane().find("[B"), std::string::npos) << pane_.Pane();
-  pane_.Keys({"Escape"});
+  pane_.Keys({"Enter"});
   ASSERT_TRUE(pane_.WaitForEnd());
   EXPECT_EQ(pane_.File("status"), "0");
+  EXPECT_NE(pane_.Pane().find("All tracks will fit on SIDE ONE."), std::string::npos) << pane_.Pane();
   EXPECT_EQ(pane_.File("after"), pane_.File("before"));
+}
+
+// Twenty typed tracks on a 10-minute side: the search, a million
+// combinations, is over long before any key sent after it began could come,
+// so its keys are typed ahead, with the selection's ENTER in one write. An
+// ESC last of them waits for its escape delay alone at the end of the input;
+// the search waits with it, and the ESC cancels at its combination, the
+// screen the same as when the keys are piped in.
+TEST_F(TerminalRunTest, AnEscTypedAheadCancelsTheSearchAtItsCombination) {
+  std::vector<std::string> tracks;
+  for (int i = 1; i <= 20; ++i) tracks.push_back(std::to_string(1 + i % 4) + ":" + std::to_string(10 + 2 * i));
+  struct Case {
+    std::vector<std::string> keys;  // after the tracks, in one write
+    std::string piped;
+  };
+  const Case cases[] = {
+      {{"Enter", "Escape"}, "\r\x1b"},
+      {{"Enter", "x", "Space", "Escape"}, "\rx \x1b"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.piped);
+    std::string typed = "0\r10\r";
+    for (const std::string& track : tracks) typed += track + "\r";
+    typed += "\r";
+    const RunResult piped =
+        RunProcess({BinaryPath()}, typed + c.piped, {{"NO_COLOR", std::nullopt}, {"DUBSORT_DUMP", std::nullopt}});
+    ASSERT_EQ(piped.status, 0);
+    ASSERT_NE(piped.out.find("\nCancelled: Program was aborted by the user.\n"), std::string::npos) << piped.out;
+
+    TmuxPane pane;
+    ASSERT_TRUE(pane.RunInScript(BinaryPath()));
+    ASSERT_TRUE(pane.WaitForPane("Your CD drive letter?")) << pane.Pane();
+    pane.Keys({"0", "Enter", "10", "Enter"});
+    for (const std::string& track : tracks) pane.Keys({track, "Enter"});
+    pane.Keys({"Enter"});
+    ASSERT_TRUE(pane.WaitForPane("Press ENTER when finished.")) << pane.Pane();
+    pane.Keys(c.keys);
+    ASSERT_TRUE(pane.WaitForEnd());
+    EXPECT_EQ(pane.File("status"), "0");
+    EXPECT_EQ(pane.Pane() + "\n", piped.out);
+    EXPECT_EQ(pane.File("after"), pane.File("before"));
+  }
 }
 
 // Under LC_ALL=C not one byte above 127 goes to the terminal, box and arrows
@@ -399,6 +443,72 @@ TEST_F(TerminalRunTest, SuspendedAndResumed) {
   EXPECT_EQ(pane_.File("status"), "130");
   EXPECT_EQ(pane_.File("after"), pane_.File("before"));
   EXPECT_EQ(pane_.Display("#{cursor_flag} #{wrap_flag} #{alternate_on}"), "1 1 0");
+}
+
+// The selection screen as a terminal that is not UTF-8 shows it: its box in
+// the terminal's line-drawing set, which tmux keeps as the VT100 letters, or
+// in ASCII stand-ins in a build without terminfo.
+std::string InTheCLocale(std::string screen, bool line_drawing) {
+  const std::pair<std::string, std::string> box[] = {{"╔", "l+"}, {"╗", "k+"}, {"╚", "m+"},
+                                                     {"╝", "j+"}, {"═", "q-"}, {"║", "x|"}};
+  for (const auto& [glyph, stand_ins] : box) {
+    for (std::size_t at; (at = screen.find(glyph)) != std::string::npos;) {
+      screen.replace(at, glyph.size(), 1, stand_ins[line_drawing ? 0 : 1]);
+    }
+  }
+  return screen;
+}
+
+// Titles from a playlist (its entries' files need not exist: the lengths are
+// the playlist's) as the terminal shows them: in a UTF-8 locale as
+// themselves, wide and combining characters included, the same as the batch
+// dump; in the C locale as code page 437 in ASCII, one "?" per character the
+// code page lacks. Control characters are "?" in both. Moving to the next
+// track leaves nothing of the title before, halves of wide characters
+// included.
+TEST_F(TerminalRunTest, TitlesInUtf8AndInTheCLocale) {
+  const std::string playlist = pane_.folder() + "/mix.m3u";
+  std::ofstream(playlist) << "#EXTM3U\n"
+                             "#EXTINF:245,\xE5\xAE\x87\xE5\xA4\x9A\xE7\x94\xB0 - \xE6\x97\xA5\xE6\x9C\xAC Song\n"
+                             "1.flac\n"
+                             "#EXTINF:185,Cafe\xCC\x81 \xE2\x80\xAE" "evil\x1B[31m\n"
+                             "2.flac\n";
+  const std::string selection = testing::SelectionScreen({testing::kEmptyBoxRow,
+                                                          "        ║Track  1    4:05   Y   ║",
+                                                          "        ║Track  2    3:05   Y   ║"}) +
+                                "\n\n";
+  struct Case {
+    std::string locale;
+    std::string first, second;  // row 23 on each track
+  };
+  const Case cases[] = {
+      {"C.UTF-8", "Track  1: \xE5\xAE\x87\xE5\xA4\x9A\xE7\x94\xB0 - \xE6\x97\xA5\xE6\x9C\xAC Song",
+       "Track  2: Cafe\xCC\x81 ?evil?[31m"},
+      {"C", "Track  1: ??? - ?? Song", "Track  2: Cafe? ?evil?[31m"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.locale);
+    TmuxPane pane;
+    ASSERT_TRUE(pane.RunInScript(BinaryPath() + " /D:d /T:1", 80, 25,
+                                 "export LC_ALL=" + c.locale + " DUBSORT_DRIVE_D=" + playlist));
+    ASSERT_TRUE(pane.WaitForPane("Track  1:")) << pane.Pane();
+    const std::string pane_text = pane.Pane();
+    const bool line_drawing = pane_text.find("\n        lqTrack #") != std::string::npos;
+    const auto as_shown = [&](const std::string& screen) {
+      return c.locale == "C" ? InTheCLocale(screen, line_drawing) : screen;
+    };
+    EXPECT_EQ(pane_text, as_shown(selection + c.first));
+    pane.Keys({"Down"});
+    ASSERT_TRUE(pane.WaitForPane("Track  2:")) << pane.Pane();
+    EXPECT_EQ(pane.Pane(), as_shown(selection + c.second));
+    pane.Keys({"Escape"});
+    ASSERT_TRUE(pane.WaitForEnd());
+    EXPECT_EQ(pane.File("status"), "0");
+  }
+  const RunResult batch =
+      RunProcess({BinaryPath(), "/D:d", "/T:1"}, "\x1b[B\x1b", {{"DUBSORT_DRIVE_D", playlist}, {"LC_ALL", "C"}});
+  EXPECT_EQ(batch.status, 0);
+  EXPECT_EQ(batch.out, selection + cases[0].second + "\n") << "the dump is UTF-8 whatever the locale";
 }
 
 // Keys from a terminal, output elsewhere, and no terminal of its own to draw

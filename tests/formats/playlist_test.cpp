@@ -207,13 +207,5 @@ TEST(ParsePlaylist, OddBytesAreKeptAsTheyStand) {
   EXPECT_TRUE(ParsePlaylist("\n\r\n#\n", PlaylistFormat::kPls).empty());
 }
 
-TEST(PlaylistFormatOf, ByExtensionInAnyCase) {
-  EXPECT_EQ(PlaylistFormatOf("a.m3u"), PlaylistFormat::kM3u);
-  EXPECT_EQ(PlaylistFormatOf("/x/A.M3U8"), PlaylistFormat::kM3u);
-  EXPECT_EQ(PlaylistFormatOf("list.PLS"), PlaylistFormat::kPls);
-  EXPECT_EQ(PlaylistFormatOf("disc.cue"), std::nullopt);
-  EXPECT_EQ(PlaylistFormatOf("m3u"), std::nullopt);
-}
-
 }  // namespace
 }  // namespace dubsort::testing

@@ -1,9 +1,10 @@
 // A track's title and artist as a source hands them over: any bytes, UTF-8
 // or not. On the selection screen row 23 holds "Track  1: ", then one code
-// page 437 cell per character, cut at column 80; the plan's text keeps the
-// characters but writes no control character or layout control at all; the
-// JSON plan is always written, reads back and holds no raw DEL or C1
-// control.
+// page 437 cell per character, cut at column 80, or where Unicode is shown
+// the characters themselves, cut by their width; the plan's text keeps the
+// characters but writes no control character (layout controls included) at
+// all; the JSON plan is always written, reads back and holds no raw DEL or
+// C1 control.
 //
 // Input: the title, then a zero byte and the artist (no zero byte: no
 // artist).
@@ -13,6 +14,7 @@
 
 #include "app/plan_file.h"
 #include "console/cp437.h"
+#include "console/screen_render.h"
 #include "fuzz_check.h"
 #include "report/plan.h"
 #include "select/select.h"
@@ -36,6 +38,18 @@ bool HasControlBytes(std::string_view text) {
   return false;
 }
 
+// One track of 4:05 with `details` on the selection screen, and ESC at once:
+// the screen as first drawn.
+void DrawSelection(testing::TestProgram& run, const TrackDetails& details) {
+  ProgramState& s = run.state();
+  s.TrackCount = 1;
+  s.TrackMinutes[1] = 4;
+  s.TrackSeconds[1] = 5;
+  CreateArray(s.ListLines, 3);
+  run.program.track_details[1] = details;
+  run.RunStep(SelectTracks);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -54,15 +68,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(WithoutLayoutControls(printable) == printable);
   FUZZ_CHECK(Utf8TextToCp437(printable) == cells);
 
-  // ESC at once: the screen as first drawn.
   testing::TestProgram run("\x1b");
+  DrawSelection(run, details);
   ProgramState& s = run.state();
-  s.TrackCount = 1;
-  s.TrackMinutes[1] = 4;
-  s.TrackSeconds[1] = 5;
-  CreateArray(s.ListLines, 3);
-  run.program.track_details[1] = details;
-  run.RunStep(SelectTracks);
   const std::string row = run.screen().RowBytes(23);
   if (details.title.empty()) {
     FUZZ_CHECK(row == std::string(80, ' '));
@@ -70,6 +78,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string expected = "Track  1: " + cells;
     expected.resize(80, ' ');
     FUZZ_CHECK(row == expected);
+  }
+
+  // In a terminal that shows Unicode: the row holds the title's own
+  // characters in at most 80 columns, every wide character whole, and its
+  // dump (what the batch run writes) no control character at all.
+  testing::TestProgram unicode("\x1b");
+  unicode.front_end.unicode = true;
+  DrawSelection(unicode, details);
+  const Screen& screen = unicode.screen();
+  for (int column = 1; column <= Screen::kColumns; ++column) {
+    const Cell& cell = screen.at(23, column);
+    const bool left = cell.span == Cell::Span::kWideLeft;
+    FUZZ_CHECK(!left || (column < Screen::kColumns && screen.at(23, column + 1).span == Cell::Span::kWideRight));
+    FUZZ_CHECK(cell.span != Cell::Span::kWideRight || screen.at(23, column - 1).span == Cell::Span::kWideLeft);
+    FUZZ_CHECK(PrintableUtf8(cell.Text()) == cell.Text());
+  }
+  for (int row = 1; row <= Screen::kRows; ++row) {
+    if (row != 23) FUZZ_CHECK(screen.RowBytes(row) == run.screen().RowBytes(row));
+  }
+  if (details.title.empty()) FUZZ_CHECK(screen.RowBytes(23) == std::string(80, ' '));
+  const std::string dump = DumpScreen(screen, false);
+  for (std::size_t start = 0, end; start < dump.size(); start = end + 1) {
+    end = dump.find('\n', start);
+    FUZZ_CHECK(end != std::string::npos);
+    const std::string_view line = std::string_view(dump).substr(start, end - start);
+    FUZZ_CHECK(PrintableUtf8(line) == line);
   }
 
   // The same track as a plan: the all-fit end.

@@ -515,5 +515,187 @@ TEST(SelectionTitles, WithoutTitlesRow23IsNeverWritten) {
   }
 }
 
+// The same titles in a terminal that shows Unicode (a UTF-8 locale, the
+// batch dump) and in one that shows the code page alone.
+TEST(SelectionTitles, TitlesAsTheyAreWhereUnicodeIsShownAndInCodePage437Elsewhere) {
+  const std::string sun = "\xE6\x97\xA5", book = "\xE6\x9C\xAC";  // 日 本
+  const std::string acute = "\xCC\x81";
+  struct TitleCase {
+    const char* what;
+    TrackDetails details;
+    std::string unicode;  // row 23 as UTF-8
+    std::string cp437;
+  };
+  const TitleCase cases[] = {
+      {"wide characters", {sun + book + " Song", "\xE5\xAE\x87\xE5\xA4\x9A\xE7\x94\xB0", ""},
+       "Track  1: \xE5\xAE\x87\xE5\xA4\x9A\xE7\x94\xB0 - " + sun + book + " Song", "Track  1: ??? - ?? Song"},
+      {"combining marks", {"Cafe" + acute + " Ole" + acute, "", ""}, "Track  1: Cafe" + acute + " Ole" + acute,
+       "Track  1: Cafe? Ole?"},
+      {"look-alikes of the code page", {"\xCE\xB2\xCE\xBC\xE2\x84\xA6", "", ""},
+       "Track  1: \xCE\xB2\xCE\xBC\xE2\x84\xA6", "Track  1: \xC3\x9F\xC2\xB5\xCE\xA9"},
+      {"control characters", {"Red\x1B[31m\x07\tEnd\xC2\x9B", "A\nB", ""}, "Track  1: A?B - Red?[31m??End?",
+       "Track  1: A?B - Red?[31m??End?"},
+      {"bidirectional controls and separators",
+       {"\xE2\x80\xAE" "evil\xE2\x81\xA6x\xE2\x81\xA9\xE2\x80\x8F\xD8\x9C\xE2\x80\xA8" "end\xE2\x80\xA9", "", ""},
+       "Track  1: ?evil?x????end?", "Track  1: ?evil?x????end?"},
+      // 35 wide characters after "Track  1: " fill the row to column 80.
+      {"wide characters to the end of the row", {Repeat(sun, 36), "", ""}, "Track  1: " + Repeat(sun, 35),
+       "Track  1: " + std::string(36, '?')},
+      // With one column left a wide character does not fit: a blank instead.
+      {"a wide character at the edge", {"x" + Repeat(sun, 35), "", ""}, "Track  1: x" + Repeat(sun, 34),
+       "Track  1: x" + std::string(35, '?')},
+      // Marks after the last character that fits still go with it; in the
+      // code page a mark is a "?" of its own, which does not fit.
+      {"a mark at the edge", {std::string(69, 'x') + "e" + acute + "z", "", ""},
+       "Track  1: " + std::string(69, 'x') + "e" + acute, "Track  1: " + std::string(69, 'x') + "e"},
+  };
+  for (const bool unicode : {true, false}) {
+    for (const TitleCase& c : cases) {
+      SCOPED_TRACE(std::string(c.what) + (unicode ? " in Unicode" : " in code page 437"));
+      SelectionRun selection({{4, 5}, {12, 7}, {3, 59}}, kDown + "\x1b");
+      selection.run.front_end.unicode = unicode;
+      selection.run.program.track_details[1] = c.details;
+      selection.run.program.track_details[2] = {"Two", "", ""};
+      EXPECT_EQ(selection.Select(), 0);
+      ASSERT_EQ(selection.shots.size(), 2u);
+      const Screen& first = selection.shots[0];
+      EXPECT_EQ(ScreenText(first), ThreeTrackScreen(unicode ? c.unicode : c.cp437));
+      EXPECT_EQ(Foregrounds(first, 23), Runs({{'7', 80}}));
+      EXPECT_EQ(Backgrounds(first, 23), Runs({{'0', 80}}));
+      // The next title leaves nothing of this one behind, a wide character's
+      // halves included.
+      EXPECT_EQ(ScreenText(selection.shots[1]), ThreeTrackScreen("Track  2: Two"));
+    }
+  }
+}
+
+// Regression: the title row was drawn last, with a line end, and left the
+// cursor on row 24; input that ended on the screen then wrote "Input past
+// end of file" there and scrolled the heading away. The cursor and the
+// colours now end where the screen without titles leaves them.
+TEST(SelectionTitles, InputEndingOnTheScreenLeavesItAsWithoutTitles) {
+  const std::string ended =
+      SelectionScreen({kEmpty, "Input past end of file:05   Y   ║", "        ║Track  2   12:07   Y   ║",
+                       "        ║Track  3    3:59   Y   ║", kEmpty, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty,
+                       kEmpty, kEmpty, kEmpty, kEmpty, kEmpty, kEmpty});
+  SelectionRun without({{4, 5}, {12, 7}, {3, 59}}, "");
+  EXPECT_EQ(without.Select(), 1);
+  EXPECT_EQ(ScreenText(without.run.screen()), ended);
+
+  for (const bool unicode : {true, false}) {
+    SCOPED_TRACE(unicode ? "Unicode" : "code page 437");
+    SelectionRun with({{4, 5}, {12, 7}, {3, 59}}, "");
+    with.run.front_end.unicode = unicode;
+    with.run.program.track_details[1] = {"\xE6\x97\xA5 Opening Night", "The Examples", ""};
+    EXPECT_EQ(with.Select(), 1);
+    EXPECT_EQ(ScreenText(with.run.screen()),
+              ended + "\n\n" + (unicode ? "Track  1: The Examples - \xE6\x97\xA5 Opening Night"
+                                        : "Track  1: The Examples - ? Opening Night"));
+    ASSERT_EQ(with.shots.size(), 1u);
+    EXPECT_EQ(with.shots[0].cursor_row(), without.shots[0].cursor_row());
+    EXPECT_EQ(with.shots[0].cursor_column(), without.shots[0].cursor_column());
+    EXPECT_EQ(with.shots[0].foreground(), without.shots[0].foreground());
+    EXPECT_EQ(with.shots[0].background(), without.shots[0].background());
+    for (int row = 1; row <= 22; ++row) {
+      EXPECT_EQ(Foregrounds(with.run.screen(), row), Foregrounds(without.run.screen(), row)) << row;
+      EXPECT_EQ(Backgrounds(with.run.screen(), row), Backgrounds(without.run.screen(), row)) << row;
+    }
+  }
+}
+
+// ---- Pins: with the pin keys on, 1 and 2 pin a track to a side ----
+
+// Four tracks of NumberedTracks(4) with the given play marks, as shown.
+std::string FourTrackScreen(const std::string& marks) {
+  std::vector<std::string> rows = {kEmpty};
+  for (int i = 1; i <= 4; ++i) {
+    rows.push_back("        ║Track  " + std::to_string(i) + "    " + std::to_string(i) + ":" + std::to_string(30 + i) +
+                   "   " + marks[static_cast<std::size_t>(i - 1)] + "   ║");
+  }
+  rows.resize(17, kEmpty);
+  return SelectionScreen(rows);
+}
+
+TEST(SelectionPins, OneAndTwoPinTheHighlightedTrackAndTheSameKeyUnpinsIt) {
+  // 1 on track 1; 2 on track 2; on track 3 SPACE, then 2 (marking it), then 2
+  // again; on track 4 1, then 2, then SPACE.
+  SelectionRun selection(NumberedTracks(4), "1" + kDown + "2" + kDown + " 22" + kDown + "12 \r");
+  selection.run.program.pin_keys = true;
+  EXPECT_EQ(selection.Select(), -1);
+  ASSERT_EQ(selection.shots.size(), 12u);
+  const std::vector<std::pair<std::size_t, std::string>> screens = {
+      {0, "YYYY"}, {1, "1YYY"}, {3, "12YY"}, {5, "12NY"}, {6, "122Y"}, {7, "12YY"},
+      {9, "12Y1"}, {10, "12Y2"}, {11, "12YN"},
+  };
+  for (const auto& [shot, marks] : screens) {
+    SCOPED_TRACE(shot);
+    EXPECT_EQ(ScreenText(selection.shots[shot]), FourTrackScreen(marks));
+  }
+  // A pinned track is marked: bright white, on blue under the cursor.
+  EXPECT_EQ(Foregrounds(selection.shots[3], 5), Runs({{'7', 9}, {'F', 23}, {'7', 48}}));
+  EXPECT_EQ(Backgrounds(selection.shots[3], 5), Runs({{'0', 80}}));
+  EXPECT_EQ(Foregrounds(selection.shots[6], 7), Runs({{'7', 9}, {'F', 23}, {'7', 48}}));
+  EXPECT_EQ(Backgrounds(selection.shots[6], 7), Runs({{'0', 9}, {'1', 23}, {'0', 48}}));
+  EXPECT_EQ(Foregrounds(selection.shots[11], 8), Runs({{'7', 9}, {'8', 23}, {'7', 48}}));
+
+  const Program& program = selection.run.program;
+  const ProgramState& s = program.state;
+  EXPECT_EQ((std::vector<int>{s.TrackPlay[1], s.TrackPlay[2], s.TrackPlay[3], s.TrackPlay[4]}),
+            (std::vector<int>{1, 1, 1, 0}));
+  EXPECT_EQ((std::vector<int>{program.pins[1], program.pins[2], program.pins[3], program.pins[4]}),
+            (std::vector<int>{1, 2, 0, 0}));
+  EXPECT_EQ(s.ListLines[1], "Track  1    1:31   1   ");
+  EXPECT_EQ(s.ListLines[2], "Track  2    2:32   2   ");
+  EXPECT_EQ(s.ListLines[4], "Track  4    4:34   N   ");
+}
+
+// As on the DOS screen, 1 and 2 are keys like any other without the pin keys.
+TEST(SelectionPins, WithoutThePinKeysOneAndTwoFlipTheMark) {
+  SelectionRun selection(NumberedTracks(4), "1" + kDown + "2" + kDown + "22\x1b");
+  EXPECT_EQ(selection.Select(), 0);
+  ASSERT_EQ(selection.shots.size(), 7u);
+  EXPECT_EQ(ScreenText(selection.shots[1]), FourTrackScreen("NYYY"));
+  EXPECT_EQ(ScreenText(selection.shots[3]), FourTrackScreen("NNYY"));
+  EXPECT_EQ(ScreenText(selection.shots[5]), FourTrackScreen("NNNY"));
+  EXPECT_EQ(ScreenText(selection.shots[6]), FourTrackScreen("NNYY"));
+  const Program& program = selection.run.program;
+  for (int i = 1; i <= 4; ++i) EXPECT_EQ(program.pins[static_cast<std::size_t>(i)], 0) << i;
+}
+
+// Pins made before the screen (from the command line) show on entry; the
+// screen keeps them, and a flip takes the pin away with the mark.
+TEST(SelectionPins, PinsGivenBeforeTheScreenShowOnEntry) {
+  SelectionRun selection(NumberedTracks(4), kDown + kDown + kDown + " \r");
+  selection.run.program.pins[2] = 2;
+  selection.run.program.pins[4] = 1;
+  EXPECT_EQ(selection.Select(), -1);
+  EXPECT_EQ(ScreenText(selection.shots[0]), FourTrackScreen("Y2Y1"));
+  EXPECT_EQ(ScreenText(selection.shots[4]), FourTrackScreen("Y2YN"));
+  EXPECT_EQ(selection.run.program.pins[2], 2);
+  EXPECT_EQ(selection.run.program.pins[4], 0);
+  EXPECT_EQ(selection.run.state().TrackPlay[4], 0);
+}
+
+TEST(SelectionPins, AnEmptyListHasNothingToPin) {
+  SelectionRun selection({}, "12\r");
+  selection.run.program.pin_keys = true;
+  EXPECT_EQ(selection.Select(), -1);
+  for (const Screen& shot : selection.shots) EXPECT_EQ(shot, selection.shots[0]);
+  EXPECT_EQ(selection.run.program.pins[1], 0);
+  EXPECT_EQ(selection.run.state().TrackPlay[1], 0);
+}
+
+// A track of 100 minutes keeps its longer row when pinned on entry; a pin
+// key then rewrites it like a flip.
+TEST(SelectionPins, ALongRowPinnedOnEntry) {
+  SelectionRun selection({{100, 5}}, "2\x1b");
+  selection.run.program.pin_keys = true;
+  selection.run.program.pins[1] = 1;
+  EXPECT_EQ(selection.Select(), 0);
+  EXPECT_EQ(RowText(selection.shots[0], 5), "        ║Track  1   100:05   1");
+  EXPECT_EQ(RowText(selection.shots[1], 5), "        ║Track  1   100:05  2");
+  EXPECT_EQ(selection.run.state().ListLines[1], "Track  1   100:05  2   ");
+}
+
 }  // namespace
 }  // namespace dubsort::testing

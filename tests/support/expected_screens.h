@@ -73,17 +73,43 @@ inline std::string SelectionScreen(const std::vector<std::string>& box_rows) {
   return text + "        ╚═══════════════════════╝";
 }
 
-// What --help writes: the help screen's rows, then what Linux adds.
-inline const std::string kHelpOutput = kHelpScreen + "\n"
+// What --help writes: how to name sources, the kinds of source, then the
+// help screen of the drive-letter way and what Linux adds to it.
+inline const std::string kHelpOutput =
+    "Usage: dubsort [options] [SOURCE...]\n"
     "\n"
-    "On Linux:\n"
-    "  dubsort --help     this help as text;  dubsort --version  the version\n"
+    "Plans a cassette tape from the music you name: the tracks of every SOURCE\n"
+    "(a folder, a playlist, a disc image, a CD drive) in one list, side one\n"
+    "filled as fully as possible without running over.\n"
+    "\n"
+    "  dubsort --tape C90 ~/Music/Album ~/Music/live.cue mix.m3u\n"
+    "  dubsort --tape 45 --leader 5 --gap 3 --plan side.txt ~/Music/Album\n"
+    "\n"
+    "Options:\n"
+    "  --tape TAPE        the tape: C46, C60, C64, C70, C74, C80, C90, C100, C110 or\n"
+    "                     C120 (a side is half its minutes), or one side as M or\n"
+    "                     M:SS (46:15); instead of the tape question\n"
+    "  --leader SECONDS   tape lost at the start of each side, 0 to 60\n"
+    "  --gap SECONDS      silence between two tracks on a side, 0 to 30\n"
     "  --plan FILE        when the run ends with the report or with all tracks on\n"
     "                     SIDE ONE, write the tape plan to FILE (FILE.json: as\n"
     "                     JSON; -: to standard output)\n"
-    "  DUBSORT_DRIVE_X    what drive letter X reads: a folder of track files or of\n"
-    "                     audio files, a playlist, a CD drive or a disc image,\n"
-    "                     e.g. DUBSORT_DRIVE_D=/dev/sr0\n"
+    "  --help, -h         this help;  --version  the version\n"
+    "  --                 every argument after it is a SOURCE\n"
+    "\n"
+    "A SOURCE is any of these kinds:\n"
+    "  folder of a rip with its cue sheet, folder of track files,\n"
+    "  folder of audio files, M3U playlist, PLS playlist, cue sheet,\n"
+    "  cdrdao table of contents, CloneCD image, FLAC with a cue sheet, Nero image,\n"
+    "  CD drive\n"
+    "\n"
+    "Without a SOURCE, Dubsort reads a CD drive by its letter, as on DOS:\n"
+    "\n" +
+    kHelpScreen + "\n" +
+    "\n"
+    "On Linux:\n"
+    "  DUBSORT_DRIVE_X    what drive letter X reads, a SOURCE of any kind above\n"
+    "                     (DUBSORT_DRIVE_D=/dev/sr0)\n"
     "  ESCDELAY           milliseconds ESC waits for the rest of a key (100)\n"
     "  NO_COLOR           set and not empty: no colours\n"
     "  man dubsort        the manual\n";

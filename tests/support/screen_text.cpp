@@ -1,13 +1,18 @@
 #include "support/screen_text.h"
 
-#include "console/cp437.h"
+#include "console/glyphs.h"
 
 namespace dubsort::testing {
 
 std::string RowText(const Screen& screen, int row) {
-  std::string bytes = screen.RowBytes(row);
-  bytes.erase(bytes.find_last_not_of(' ') + 1);
-  return Cp437TextToUtf8(bytes);
+  int length = Screen::kColumns;
+  while (length > 0 && screen.at(row, length) == Cell{' ', screen.at(row, length).fg, screen.at(row, length).bg}) {
+    --length;
+  }
+  const GlyphSet utf8 = GlyphSet::Utf8();
+  std::string text;
+  for (int column = 1; column <= length; ++column) text += utf8.Of(screen.at(row, column)).bytes;
+  return text;
 }
 
 std::string ScreenText(const Screen& screen) {

@@ -6,7 +6,8 @@
 
 namespace dubsort::testing {
 
-// A screen row as UTF-8 text with its trailing blanks removed.
+// A screen row as UTF-8 text with its trailing blanks removed; the cells of
+// outside text as their own characters.
 std::string RowText(const Screen& screen, int row);
 // Rows 1..24 as UTF-8 lines joined by "\n", trailing blanks and trailing empty
 // rows removed: the text of the screen as a test writes it.

@@ -10,7 +10,7 @@ namespace dubsort {
 
 enum class DiscSource {
   kDevice,  // a CD drive, by its device node
-  kImage,   // a disc image of the kinds without a reader of the project's own: .nrg (Nero)
+  kImage,   // a Nero image, the one kind of image without a reader of the project's own
 };
 
 // The reader of the disc in a CD drive, or of a disc image, through libcdio:

@@ -28,7 +28,6 @@
 
 #include "acquire/places/disc_table_reader.h"
 #include "acquire/places/host_errors.h"
-#include "console/ascii.h"
 #include "console/ending_signals.h"
 #include "console/write_all.h"
 #include "formats/disc_layout.h"
@@ -312,11 +311,7 @@ int CheckNrgFile(const std::string& path) {
 // Reads the table of contents through libcdio. Returns 0 or the failure
 // number (see OpenDisc).
 int ReadDiscTable(const std::string& place, DiscSource source, DiscTable& disc) {
-  if (source == DiscSource::kImage) {
-    // The other image kinds have readers of their own.
-    if (!EndsWithIgnoringCase(place, ".nrg")) return kUnknownMedium;
-    return ReadNrgTable(place, disc);
-  }
+  if (source == DiscSource::kImage) return ReadNrgTable(place, disc);
   if (const int code = ProbeDrive(place)) return code;
   return ReadInChild(place, DUBSORT_CDIO_DRIVE, kDeviceFault, disc);
 }

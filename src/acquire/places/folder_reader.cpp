@@ -11,6 +11,7 @@
 
 #include "acquire/places/host_errors.h"
 #include "acquire/places/image_reader.h"
+#include "acquire/places/source_kinds.h"
 #include "console/ascii.h"
 
 namespace dubsort {
@@ -91,15 +92,20 @@ bool IsAudioEntry(int folder, const dirent& item) {
   return fstatat(folder, item.d_name, &info, 0) != 0 || !S_ISDIR(info.st_mode);
 }
 
+// A sheet a rip is read through, by the kinds table.
+bool IsRipSheet(std::string_view name) {
+  const SourceKind* kind = KindOfFile(name);
+  return name.front() != '.' && kind && kind->rip_sheet;
+}
+
 // Lists the folder once: whether it holds track files, its audio files and
 // its cue sheets.
-int Survey(DIR* dir, bool& track_files, std::vector<std::string>& audio, std::vector<std::string>& cue_sheets) {
-  track_files = false;
-  audio.clear();
+int Survey(DIR* dir, FolderSurvey& survey) {
+  std::vector<std::string>& audio = survey.audio;
   errno = 0;
   while (const dirent* item = readdir(dir)) {
-    if (IsTrackFileName(item->d_name)) track_files = true;
-    if (item->d_name[0] != '.' && EndsWithIgnoringCase(item->d_name, ".cue")) cue_sheets.emplace_back(item->d_name);
+    if (IsTrackFileName(item->d_name)) survey.track_files = true;
+    if (IsRipSheet(item->d_name)) survey.cue_sheets.emplace_back(item->d_name);
     if (IsAudioEntry(dirfd(dir), *item)) audio.emplace_back(item->d_name);
     errno = 0;
   }
@@ -131,7 +137,10 @@ class FolderReader : public PlaceReader {
     if (number < 1 || static_cast<std::size_t>(number) > audio_.size()) return kFileAccess;
     const std::string& name = audio_[static_cast<std::size_t>(number - 1)];
     AudioFile file;
-    if (const int code = ReadAudioFile(path_ + "/" + name, file)) return code;
+    if (const int code = ReadAudioFile(path_ + "/" + name, file)) {
+      track.refusal = path_ + "/" + name + (code == kUnknownMedium ? ": no decoder of this build reads it" : ": cannot be opened");
+      return code;
+    }
     record_.NotePath(path_ + "/" + name, kAudioFileRead);
     track = {};
     track.length = AudioTrackLength(file);
@@ -175,20 +184,41 @@ bool NaturalLess(std::string_view a, std::string_view b) {
   return a < b;
 }
 
-std::unique_ptr<PlaceReader> OpenFolder(const std::string& path, int& code, ReadRecord& record) {
+std::unique_ptr<PlaceReader> OpenFolder(const std::string& path, Refusal& refusal, ReadRecord& record) {
   DirHandle dir;
-  if ((code = OpenFolderHandle(path, dir)) != 0) return nullptr;
-  bool track_files = false;
-  std::vector<std::string> audio, cue_sheets;
-  if ((code = Survey(dir.get(), track_files, audio, cue_sheets)) != 0) return nullptr;
-  // A CD's root folder is read as it always was, whatever else it holds.
-  if (track_files) audio.clear();
-  // The one cue sheet of a rip gives the disc's true table of contents;
-  // several, or one that cannot be read, leave the audio files as they are.
-  if (!track_files && cue_sheets.size() == 1) {
-    if (auto sheet = OpenFolderCueSheet(path, cue_sheets.front(), record)) return sheet;
+  Place place{path, {}, record};
+  if ((refusal.code = OpenFolderHandle(path, dir)) != 0) return nullptr;
+  if ((refusal.code = Survey(dir.get(), place.survey)) != 0) return nullptr;
+  for (const SourceKind& kind : SourceKinds()) {
+    if (kind.shape != PlaceShape::kFolder || !kind.holds(place.survey)) continue;
+    std::unique_ptr<PlaceReader> reader = kind.open(place, refusal);
+    if (reader || refusal) return reader;
   }
-  return std::make_unique<FolderReader>(path, std::move(audio), record);
+  // Every folder is one of the kinds above; a folder of audio files holds one.
+  refusal.code = kFileAccess;
+  return nullptr;
+}
+
+// A CD's root folder is read as it always was, whatever else it holds.
+bool HoldsTrackFiles(const FolderSurvey& survey) { return survey.track_files || survey.audio.empty(); }
+
+// The one cue sheet of a rip gives the disc's true table of contents;
+// several leave the audio files as they are.
+bool HoldsOneRipSheet(const FolderSurvey& survey) { return !survey.track_files && survey.cue_sheets.size() == 1; }
+
+bool HoldsAudioFiles(const FolderSurvey& survey) { return !survey.audio.empty(); }
+
+std::unique_ptr<PlaceReader> OpenTrackFileFolder(const Place& place, Refusal&) {
+  return std::make_unique<FolderReader>(place.path, std::vector<std::string>{}, place.record);
+}
+
+// A sheet that cannot be read leaves the folder to its audio files.
+std::unique_ptr<PlaceReader> OpenRipFolder(const Place& place, Refusal&) {
+  return OpenFolderCueSheet(place.path, place.survey.cue_sheets.front(), place.record);
+}
+
+std::unique_ptr<PlaceReader> OpenAudioFolder(const Place& place, Refusal&) {
+  return std::make_unique<FolderReader>(place.path, place.survey.audio, place.record);
 }
 
 }  // namespace dubsort

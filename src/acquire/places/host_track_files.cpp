@@ -29,9 +29,9 @@ class HostTrackFiles : public TrackFiles {
     return Guarded([&] {
       DosPath path;
       if (const int code = ParseDosPath(dos_path, path)) return code;
-      int code = 0;
-      PlaceReader* place = Place(path.drive, false, code);
-      return place ? place->ReadFile(path.name, count, bytes) : code;
+      Refusal refusal;
+      PlaceReader* place = Place(path.drive, false, refusal);
+      return place ? place->ReadFile(path.name, count, bytes) : refusal.code;
     });
   }
 
@@ -44,9 +44,12 @@ class HostTrackFiles : public TrackFiles {
     const int code = Guarded([&] {
       const int drive = DriveIndex(drive_letter);
       if (drive < 0) return TrackFiles::ReadTrack(drive_letter, number, track);
-      int code = 0;
-      PlaceReader* place = Place(drive, number == 1, code);
-      if (!place) return code;
+      Refusal refusal;
+      PlaceReader* place = Place(drive, number == 1, refusal);
+      if (!place) {
+        track.refusal = std::move(refusal.text);
+        return refusal.code;
+      }
       if (place->ShowsTrackFiles()) return TrackFiles::ReadTrack(drive_letter, number, track);
       return place->ReadTrack(number, track);
     });
@@ -73,20 +76,21 @@ class HostTrackFiles : public TrackFiles {
 
   // The reader of drive `drive`'s place, opened when first needed (or, with
   // `fresh`, again) and kept while it can be read.
-  PlaceReader* Place(int drive, bool fresh, int& code) {
+  PlaceReader* Place(int drive, bool fresh, Refusal& refusal) {
     std::unique_ptr<PlaceReader>& reader = readers_[static_cast<std::size_t>(drive)];
     if (reader && fresh && reader->LooksAgainForEachReading()) reader.reset();
     if (reader) return reader.get();
     const DrivePlace& place = drives_[static_cast<std::size_t>(drive)];
     switch (place.kind) {
       case DrivePlace::Kind::kNone:
-        code = kPathNotFound;
+        refusal = Refuse(kPathNotFound);
         break;
       case DrivePlace::Kind::kDefaultCdDrive:
-        reader = OpenDefaultCdDrive(code, read_record_);
+        reader = OpenDefaultCdDrive(refusal, read_record_);
         break;
       case DrivePlace::Kind::kPath:
-        reader = OpenPlace(place.path, code, read_record_);
+        reader = OpenPlace(place.path, refusal, read_record_);
+        if (!reader) refusal = Within(place.path, std::move(refusal));
         break;
     }
     return reader.get();

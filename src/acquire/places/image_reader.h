@@ -3,23 +3,18 @@
 #include <memory>
 #include <string>
 
-#include "formats/disc_table.h"
-#include "acquire/places/place_reader.h"
+#include "acquire/places/source_kinds.h"
 
 namespace dubsort {
 
-// Reads the table of contents of the disc image at `path` (a regular file)
-// by its extension, in any case, with the project's own readers: a cue
-// sheet (.cue), a cdrdao table of contents (.toc), a CloneCD image (.ccd
-// with the .img of its name) or a FLAC file with a cue sheet (.flac); the
-// files an image names are found beside it. Returns 0, 72 for an image that
-// cannot be read or cannot be right, or -1 for a file of none of these
-// kinds. The files it names go into `record`.
-int ReadImageTable(const std::string& path, DiscTable& disc, ReadRecord& record);
-
-// The reader of the disc image at `path`: ReadImageTable's kinds, and the
-// rest (.nrg) through libcdio.
-std::unique_ptr<PlaceReader> OpenImage(const std::string& path, int& code, ReadRecord& record);
+// The readers of the disc images the project reads itself, each at a regular
+// file of its kind: its table of contents read once, with the files it names
+// found beside it. Each refuses an image that cannot be read or cannot be
+// right with 72 and why.
+std::unique_ptr<PlaceReader> OpenCueSheetImage(const Place& place, Refusal& refusal);   // a cue sheet
+std::unique_ptr<PlaceReader> OpenTocImage(const Place& place, Refusal& refusal);        // a cdrdao .toc
+std::unique_ptr<PlaceReader> OpenCloneCdImage(const Place& place, Refusal& refusal);    // a .ccd, its .img beside it
+std::unique_ptr<PlaceReader> OpenFlacImage(const Place& place, Refusal& refusal);       // a FLAC with a cue sheet
 
 // The reader of the cue sheet `name` in `folder` when every file it names
 // is in that folder and the sheet can be read; nothing otherwise.

@@ -9,50 +9,43 @@
 #include "acquire/places/disc_reader.h"
 #include "acquire/places/folder_reader.h"
 #include "acquire/places/host_errors.h"
-#include "acquire/places/image_reader.h"
-#include "acquire/places/playlist_reader.h"
-#include "console/ascii.h"
+#include "acquire/places/source_kinds.h"
 
 namespace dubsort {
 
-namespace {
-
-// What the place itself is to the run.
-std::string_view PlaceRead(const std::string& path, const struct stat& info) {
-  if (S_ISDIR(info.st_mode)) return "the folder being read";
-  if (!S_ISREG(info.st_mode)) return "the CD drive being read";
-  if (IsPlaylistName(path)) return "the playlist being read";
-  return EndsWithIgnoringCase(path, ".cue") ? kCueSheetRead : kImageRead;
-}
-
-}  // namespace
-
 int PlaceReader::ReadTrack(int, SourceTrack&) { return kFileAccess; }
 
-std::unique_ptr<PlaceReader> OpenPlace(const std::string& path, int& code, ReadRecord& record) {
+std::unique_ptr<PlaceReader> OpenPlace(const std::string& path, Refusal& refusal, ReadRecord& record) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) {
-    code = PlaceErrorCode(errno);
+    refusal = Refuse(PlaceErrorCode(errno));
     return nullptr;
   }
-  record.Note(info, PlaceRead(path, info));
-  if (S_ISDIR(info.st_mode)) return OpenFolder(path, code, record);
-  if (S_ISREG(info.st_mode)) {
-    if (IsPlaylistName(path)) return OpenPlaylist(path, code, record);
-    return OpenImage(path, code, record);
+  if (S_ISDIR(info.st_mode)) return OpenFolder(path, refusal, record);
+  const PlaceShape shape = S_ISREG(info.st_mode) ? PlaceShape::kFile
+                           : S_ISBLK(info.st_mode) || S_ISCHR(info.st_mode) ? PlaceShape::kDevice
+                                                                             : PlaceShape::kFolder;
+  if (shape == PlaceShape::kFolder) {
+    refusal = Refuse(kUnknownUnit);  // a FIFO or a socket is no drive
+    return nullptr;
   }
-  if (S_ISBLK(info.st_mode) || S_ISCHR(info.st_mode)) return OpenDisc(path, DiscSource::kDevice, code);
-  code = kUnknownUnit;  // a FIFO or a socket is no drive
+  for (const SourceKind& kind : SourceKinds()) {
+    if (kind.shape == shape && (shape == PlaceShape::kDevice || &kind == KindOfFile(path))) {
+      record.Note(info, "the " + std::string(kind.name) + " being read");
+      return kind.open({path, {}, record}, refusal);
+    }
+  }
+  refusal = Refuse(kUnknownMedium, "not a kind of source dubsort reads");
   return nullptr;
 }
 
-std::unique_ptr<PlaceReader> OpenDefaultCdDrive(int& code, ReadRecord& record) {
+std::unique_ptr<PlaceReader> OpenDefaultCdDrive(Refusal& refusal, ReadRecord& record) {
   const std::string device = DefaultCdDrive();
   if (device.empty()) {
-    code = kPathNotFound;
+    refusal = Refuse(kPathNotFound);
     return nullptr;
   }
-  return OpenPlace(device, code, record);
+  return OpenPlace(device, refusal, record);
 }
 
 TrackLength AudioTrackLength(const AudioFile& file) {

@@ -28,7 +28,10 @@ class PlaceReader {
   // a DOS-era CD file system; otherwise ReadTrack gives them.
   virtual bool ShowsTrackFiles() const { return true; }
 
-  // Track `number` (1..99): 0, or the failure number that ends the disc there.
+  // Track `number` (1..99): 0, or the failure number that ends the disc
+  // there. The track after the last gives 75 and no reason, as the file after
+  // a disc's last track does; any other failure sets `track.refusal` where
+  // it can say why, naming the file.
   virtual int ReadTrack(int number, SourceTrack& track);
 
   // Whether a new reading of the drive looks at the place afresh. A disc's
@@ -36,21 +39,20 @@ class PlaceReader {
   virtual bool LooksAgainForEachReading() const { return true; }
 };
 
-// The reader for the place at `path`, chosen by what is there: a folder, a
-// playlist by its extension, a disc image, a CD drive. Sets `code` and gives
-// nothing when the place cannot be read at all. The place, and every file
-// its reader reads (then or later), goes into `record`, which outlives the
-// reader.
-std::unique_ptr<PlaceReader> OpenPlace(const std::string& path, int& code, ReadRecord& record);
+// The reader for the place at `path`, of the kind the kinds table finds
+// there (a folder by what it holds, a file by its suffix, a device); nothing
+// with the refusal when the place cannot be read at all. The place, and
+// every file its reader reads (then or later), goes into `record`, which
+// outlives the reader.
+std::unique_ptr<PlaceReader> OpenPlace(const std::string& path, Refusal& refusal, ReadRecord& record);
 
 // The system's default CD drive; nothing, with 76, when there is none.
-std::unique_ptr<PlaceReader> OpenDefaultCdDrive(int& code, ReadRecord& record);
+std::unique_ptr<PlaceReader> OpenDefaultCdDrive(Refusal& refusal, ReadRecord& record);
 
 // What the files a place reads are to the run, as ReadRecord keeps them.
 inline constexpr std::string_view kAudioFileRead = "an audio file being read";
 inline constexpr std::string_view kTrackFileRead = "a track file being read";
 inline constexpr std::string_view kImageRead = "the disc image being read";
-inline constexpr std::string_view kCueSheetRead = "the cue sheet being read";
 
 // The length of an audio file as a track's: hundredths, halves to even.
 TrackLength AudioTrackLength(const AudioFile& file);

@@ -91,16 +91,13 @@ class PlaylistReader : public PlaceReader {
 
 }  // namespace
 
-std::unique_ptr<PlaceReader> OpenPlaylist(const std::string& path, int& code, ReadRecord& record) {
-  const std::optional<PlaylistFormat> format = PlaylistFormatOf(path);
+std::unique_ptr<PlaceReader> OpenPlaylist(const std::string& path, PlaylistFormat format, Refusal& refusal,
+                                          ReadRecord& record) {
   std::string text;
-  if (!format || (code = ReadPlaylistText(path, text)) != 0) {
-    if (!format) code = kUnknownMedium;
-    return nullptr;
-  }
+  if ((refusal.code = ReadPlaylistText(path, text)) != 0) return nullptr;
   const std::size_t slash = path.find_last_of('/');
   std::string folder = slash == std::string::npos ? "./" : path.substr(0, slash + 1);
-  return std::make_unique<PlaylistReader>(std::move(folder), ParsePlaylist(text, *format), record);
+  return std::make_unique<PlaylistReader>(std::move(folder), ParsePlaylist(text, format), record);
 }
 
 }  // namespace dubsort

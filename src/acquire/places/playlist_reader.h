@@ -13,8 +13,9 @@ namespace dubsort {
 // cannot be read but the playlist gives a length, that one. Where neither,
 // the disc ends there with the file's code: 75 missing or unreadable, 72
 // not audio. Relative paths are the playlist's folder's; any path its user
-// wrote is followed. Sets `code` and gives nothing when the playlist itself
-// cannot be read.
-std::unique_ptr<PlaceReader> OpenPlaylist(const std::string& path, int& code, ReadRecord& record);
+// wrote is followed. Gives nothing with the refusal when the playlist
+// itself cannot be read.
+std::unique_ptr<PlaceReader> OpenPlaylist(const std::string& path, PlaylistFormat format, Refusal& refusal,
+                                          ReadRecord& record);
 
 }  // namespace dubsort
