@@ -33,6 +33,7 @@ void StoreTrack(Program& program, int track, SourceTrack& read) {
   s.TrackHundredths[track] = length.unit == TrackLength::Unit::kFrames ? FramesToHundredths(s.CurrentFrames)
                                                                        : s.CurrentFrames;
   program.track_details[track] = std::move(read.details);
+  if (!read.remark.empty()) program.remarks.push_back(std::move(read.remark));
   s.FilesRead += 1;
 }
 

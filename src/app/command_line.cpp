@@ -35,7 +35,6 @@ constexpr std::array<std::string_view, 2> kHomePages = {
     "  https://dubsort.example.net/mirror/",
 };
 
-bool IsSpaceOrTab(char ch) { return ch == ' ' || ch == '\t'; }
 
 // --help draws the help screen off-screen and prints its rows, so the help
 // text exists once, in ShowHelp. Nothing is read on the way: no key, no file.
@@ -177,7 +176,7 @@ std::string JoinCommandLine(const std::vector<std::string>& arguments) {
     line += arguments[i];
   }
   std::size_t start = 0;
-  while (start < line.size() && IsSpaceOrTab(line[start])) ++start;
+  while (start < line.size() && IsLineBlank(line[start])) ++start;
   return line.substr(start);
 }
 

@@ -105,6 +105,7 @@ int main(int argc, char** argv) {
     status = Refuse(std::string("cannot write the screen to standard output: ") + std::strerror(error), 1);
     output_failed = true;
   }
+  for (const std::string& remark : program.remarks) Refuse(remark, 0);
   if (!program.refusal.empty()) Refuse(program.refusal, 0);
   // The files asked for, each through the one writer; a file to standard
   // output is not tried once standard output has failed.

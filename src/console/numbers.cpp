@@ -115,7 +115,6 @@ namespace {
 // The white space the number scanner passes over, before the number and
 // between any two of its characters.
 bool IsSkippedInNumber(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Walks the decimal form, skipping white space before every character.
 class DecimalReader {
@@ -148,7 +147,7 @@ long ReadExponent(DecimalReader& reader) {
   const bool negative = reader.TakeIf('-');
   if (!negative) reader.TakeIf('+');
   long exponent = 0;
-  for (char c = reader.Peek(); IsDigit(c); c = reader.Peek()) {
+  for (char c = reader.Peek(); IsAsciiDigit(c); c = reader.Peek()) {
     exponent = std::min(exponent * 10 + (c - '0'), kExponentLimit);
     reader.Take();
   }
@@ -174,7 +173,7 @@ double DecimalValue(std::string digits, long exponent) {
 // Appends the digits that follow to `digits`; returns how many there were.
 long TakeDigits(DecimalReader& reader, std::string& digits) {
   const std::size_t before = digits.size();
-  for (char c = reader.Peek(); IsDigit(c); c = reader.Peek()) {
+  for (char c = reader.Peek(); IsAsciiDigit(c); c = reader.Peek()) {
     digits += c;
     reader.Take();
   }
@@ -201,7 +200,7 @@ NumberScan ScanDecimal(std::string_view text) {
 
 int DigitValue(char c) {
   c = AsciiLower(c);
-  if (IsDigit(c)) return c - '0';
+  if (IsAsciiDigit(c)) return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
 }

@@ -2,17 +2,16 @@
 
 #include <algorithm>
 
+#include "console/ascii.h"
 #include "console/numbers.h"
 
 namespace dubsort {
 namespace {
 
-// What may stand before a reply's value and after it.
-bool IsSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
 
 bool OnlySpacesAndTabs(std::string_view rest) {
   for (char c : rest) {
-    if (!IsSpaceOrTab(c)) return false;
+    if (!IsLineBlank(c)) return false;
   }
   return true;
 }
@@ -47,7 +46,7 @@ ParsedReply ParseNumber(std::string_view line) {
 }  // namespace
 
 ParsedReply ParseReply(std::string_view line, Reply kind) {
-  while (!line.empty() && IsSpaceOrTab(line.front())) line.remove_prefix(1);
+  while (!line.empty() && IsLineBlank(line.front())) line.remove_prefix(1);
   return kind == Reply::kText ? ParseText(line) : ParseNumber(line);
 }
 

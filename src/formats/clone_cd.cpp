@@ -5,9 +5,10 @@
 #include <optional>
 #include <string>
 
+#include "console/ascii.h"
 #include "formats/disc_layout.h"
 #include "formats/sheet_text.h"
-#include "console/ascii.h"
+#include "formats/text_encoding.h"
 
 namespace dubsort {
 namespace {
@@ -15,15 +16,9 @@ namespace {
 constexpr int kLeadOutPoint = 0xA2;
 constexpr std::int64_t kMsfZero = 150;  // LBA 0 is 00:02:00
 
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  return text;
-}
-
 // A decimal number, a negative one, or 0x hexadecimal.
 std::optional<std::int64_t> Number(std::string_view text) {
-  text = Trim(text);
+  text = Trimmed(text);
   bool negative = false;
   if (!text.empty() && text.front() == '-') {
     negative = true;
@@ -45,18 +40,40 @@ std::optional<std::int64_t> Number(std::string_view text) {
   return negative ? -value : value;
 }
 
-// One section of the INI file: its keys in upper case.
-using Section = std::map<std::string, std::string>;
-
-struct Entry {
-  std::int64_t session = 1, point = 0;
-  std::optional<std::int64_t> lba;
+// One section of the INI file: its name as written, its line, and its keys
+// in upper case with their values and lines.
+struct Section {
+  struct Value {
+    std::string text;
+    int line = 0;
+  };
+  std::string name;
+  int line = 0;
+  std::map<std::string, Value> keys;
 };
 
+Refusal Wrong(int line, const std::string& what) { return RefuseAtLine(kUnknownMedium, line, what); }
+
+// The number `key` holds; nothing when the section has no such key or its
+// value is no number.
 std::optional<std::int64_t> Key(const Section& section, const char* key) {
-  const auto found = section.find(key);
-  if (found == section.end()) return std::nullopt;
-  return Number(found->second);
+  const auto found = section.keys.find(key);
+  if (found == section.keys.end()) return std::nullopt;
+  return Number(found->second.text);
+}
+
+// The number `key` must hold, refused (at the section or the key) where it
+// is missing or no number.
+Refusal NeedKey(const Section& section, const char* key, const char* shown, std::int64_t& value) {
+  const auto found = section.keys.find(key);
+  if (found == section.keys.end()) return Wrong(section.line, "[" + Excerpt(section.name) + "] has no " + shown);
+  const std::optional<std::int64_t> number = Number(found->second.text);
+  if (!number) {
+    return Wrong(found->second.line,
+                 "[" + Excerpt(section.name) + "] " + shown + "=" + Excerpt(found->second.text) + " is no number");
+  }
+  value = *number;
+  return {};
 }
 
 // PLBA, or PMin/PSec/PFrame counted from 00:02:00.
@@ -69,65 +86,107 @@ std::optional<std::int64_t> EntryAddress(const Section& section) {
 
 bool ValidSector(std::int64_t value) { return value >= 0 && value < (std::int64_t{1} << 31); }
 
-}  // namespace
-
-int ReadCloneCd(std::string_view text, std::int64_t image_bytes, DiscTable& disc) {
-  std::map<std::string, Section> sections;
-  std::string current;
-  bool clone_cd = false;
-  for (std::string_view line : SheetLines(text)) {
-    if (line.front() == ';') continue;
-    if (line.front() == '[') {
-      if (line.back() != ']') return kUnknownMedium;
-      current = AsciiUpper(std::string(Trim(line.substr(1, line.size() - 2))));
-      if (current == "CLONECD") clone_cd = true;
-      sections[current];
+// The sections of the INI text, by name in upper case.
+Refusal ReadSections(std::string_view text, std::map<std::string, Section>& sections) {
+  Section* current = nullptr;
+  for (const SheetLine& line : SheetLines(text)) {
+    const std::string_view content = line.text;
+    if (content.front() == ';') continue;
+    if (content.front() == '[') {
+      if (content.back() != ']') return Wrong(line.number, Excerpt(content) + ": a section's name ends with ]");
+      const std::string name(Trimmed(content.substr(1, content.size() - 2)));
+      current = name.empty() ? nullptr : &sections[AsciiUpper(name)];
+      if (current && current->line == 0) *current = {name, line.number, {}};
       continue;
     }
-    const std::size_t equals = line.find('=');
-    if (equals == std::string_view::npos || current.empty()) return kUnknownMedium;
-    sections[current][AsciiUpper(std::string(Trim(line.substr(0, equals))))] = std::string(Trim(line.substr(equals + 1)));
+    const std::size_t equals = content.find('=');
+    if (equals == std::string_view::npos) return Wrong(line.number, Excerpt(content) + ": no key=value");
+    if (!current) return Wrong(line.number, Excerpt(content) + " lies outside any [section]");
+    current->keys[AsciiUpper(std::string(Trimmed(content.substr(0, equals))))] = {
+        std::string(Trimmed(content.substr(equals + 1))), line.number};
   }
-  if (!clone_cd) return kUnknownMedium;
+  if (!sections.contains("CLONECD")) return Refuse(kUnknownMedium, "no [CloneCD] section: this is no CloneCD file");
+  return {};
+}
 
+// The session of each track and each session's lead-out, from the [Entry]
+// sections.
+struct Entries {
   std::map<std::int64_t, int> track_sessions;
   std::map<std::int64_t, std::int64_t> lead_outs;  // by session
-  for (const auto& [name, section] : sections) {
-    if (name.rfind("ENTRY ", 0) != 0) continue;
-    const auto point = Key(section, "POINT");
-    const auto session = Key(section, "SESSION").value_or(1);
-    if (!point || session < 1 || session > 99) return kUnknownMedium;
-    if (*point >= 1 && *point <= 99) track_sessions[*point] = static_cast<int>(session);
-    if (*point == kLeadOutPoint) {
-      const auto address = EntryAddress(section);
-      if (!address || !ValidSector(*address)) return kUnknownMedium;
-      lead_outs[session] = *address;
-    }
-  }
+};
 
-  DiscTable table;
+Refusal ReadEntries(const std::map<std::string, Section>& sections, Entries& entries) {
   for (const auto& [name, section] : sections) {
-    if (name.rfind("TRACK ", 0) != 0) continue;
+    if (!name.starts_with("ENTRY ")) continue;
+    const std::string shown = "[" + Excerpt(section.name) + "]";
+    std::int64_t point = 0;
+    if (Refusal wrong = NeedKey(section, "POINT", "Point", point)) return wrong;
+    // A Session that is no number is the first, as CloneCD reads it.
+    const std::int64_t session = Key(section, "SESSION").value_or(1);
+    if (session < 1 || session > 99) {
+      return Wrong(section.keys.at("SESSION").line, shown + " Session=" + std::to_string(session) +
+                                                         ": sessions are 1 to 99");
+    }
+    if (point >= 1 && point <= 99) entries.track_sessions[point] = static_cast<int>(session);
+    if (point != kLeadOutPoint) continue;
+    const std::optional<std::int64_t> address = EntryAddress(section);
+    if (!address) return Wrong(section.line, shown + " gives a lead-out (Point=0xa2) without its PLBA");
+    if (!ValidSector(*address)) {
+      return Wrong(section.line, shown + " gives a lead-out at sector " + std::to_string(*address) + ", off the disc");
+    }
+    entries.lead_outs[session] = *address;
+  }
+  return {};
+}
+
+Refusal ReadTracks(const std::map<std::string, Section>& sections, const Entries& entries, DiscTable& table) {
+  for (const auto& [name, section] : sections) {
+    if (!name.starts_with("TRACK ")) continue;
+    const std::string shown = "[" + Excerpt(section.name) + "]";
     const auto number = Number(name.substr(6));
-    const auto mode = Key(section, "MODE");
-    const auto start = Key(section, "INDEX 1");
-    if (!number || *number < 1 || *number > 99 || !mode || !start || !ValidSector(*start)) return kUnknownMedium;
-    const auto session = track_sessions.find(*number);
-    table.tracks.push_back({static_cast<int>(*number), *mode == 0, static_cast<std::int32_t>(*start), 0,
-                            session == track_sessions.end() ? 1 : session->second});
+    if (!number || *number < 1 || *number > 99) return Wrong(section.line, shown + ": track numbers are 1 to 99");
+    std::int64_t mode = 0, start = 0;
+    if (Refusal wrong = NeedKey(section, "MODE", "MODE", mode)) return wrong;
+    if (Refusal wrong = NeedKey(section, "INDEX 1", "INDEX 1", start)) return wrong;
+    if (!ValidSector(start)) {
+      return Wrong(section.keys.at("INDEX 1").line, shown + " INDEX 1=" + std::to_string(start) + " lies off the disc");
+    }
+    const auto session = entries.track_sessions.find(*number);
+    DiscTrack track{static_cast<int>(*number), mode == 0, static_cast<std::int32_t>(start), 0,
+                    session == entries.track_sessions.end() ? 1 : session->second};
+    track.line = section.line;
+    table.tracks.push_back(std::move(track));
   }
   // The sections come sorted by name, "TRACK 10" before "TRACK 2".
   std::sort(table.tracks.begin(), table.tracks.end(),
             [](const DiscTrack& a, const DiscTrack& b) { return a.number < b.number; });
+  return {};
+}
+
+}  // namespace
+
+Refusal ReadCloneCd(std::string_view bytes, std::int64_t image_bytes, DiscTable& disc) {
+  const std::string text = TextAsUtf8(bytes);
+  std::map<std::string, Section> sections;
+  if (Refusal wrong = ReadSections(text, sections)) return wrong;
+  Entries entries;
+  if (Refusal wrong = ReadEntries(sections, entries)) return wrong;
+  DiscTable table;
+  if (Refusal wrong = ReadTracks(sections, entries, table)) return wrong;
 
   // The .img holds every sector of every session, without the lead-outs and
   // lead-ins between them.
   const std::int64_t image_sectors = image_bytes / kRawSectorBytes;
   std::int64_t lead_out = image_sectors;
+  const std::map<std::int64_t, std::int64_t>& lead_outs = entries.lead_outs;
   if (!lead_outs.empty()) {
     lead_out = lead_outs.rbegin()->second;
     const auto gaps = static_cast<std::int64_t>(lead_outs.size() - 1) * kSessionGapSectors;
-    if (image_sectors < lead_out - gaps) return kUnknownMedium;
+    if (image_sectors < lead_out - gaps) {
+      return Refuse(kUnknownMedium, "the image holds " + std::to_string(image_sectors) + " sectors, fewer than the " +
+                                        std::to_string(lead_out - gaps) + " up to the lead-out");
+    }
     for (const auto& [session, address] : lead_outs) {
       if (session == lead_outs.rbegin()->first) break;
       if (table.session_lead_outs.size() < static_cast<std::size_t>(session)) {
@@ -136,11 +195,13 @@ int ReadCloneCd(std::string_view text, std::int64_t image_bytes, DiscTable& disc
       table.session_lead_outs[static_cast<std::size_t>(session - 1)] = static_cast<std::int32_t>(address);
     }
   }
-  if (!ValidSector(lead_out)) return kUnknownMedium;
+  if (!ValidSector(lead_out)) {
+    return Refuse(kUnknownMedium, "the image holds " + std::to_string(image_sectors) + " sectors, more than any disc");
+  }
   table.lead_out = static_cast<std::int32_t>(lead_out);
-  if (const int code = FinishDiscTable(table)) return code;
+  if (Refusal wrong = FinishDiscTable(table)) return wrong;
   disc = std::move(table);
-  return 0;
+  return {};
 }
 
 }  // namespace dubsort

@@ -11,11 +11,13 @@
 namespace dubsort {
 
 // A cue sheet as written: its FILEs, its TRACKs and every INDEX in the
-// order of the sheet. Positions and gaps are CD frames.
+// order of the sheet. Positions and gaps are CD frames; each statement keeps
+// its line, for a refusal to point at.
 struct CueSheet {
   struct File {
     std::string name;  // as the sheet names it
     FileKind kind = FileKind::kBinary;
+    int line = 0;
   };
   struct Track {
     int number = 0;
@@ -25,12 +27,14 @@ struct CueSheet {
     std::int64_t postgap = 0;                     // POSTGAP: silence after the track
     int session = 1;                              // from REM SESSION
     std::string title, performer;
+    int line = 0;
   };
   struct Index {
     std::size_t track = 0;  // into tracks
     int number = 0;         // 0 for the pregap, 1 for the track's start
     std::size_t file = 0;   // into files
     std::int64_t position = 0;
+    int line = 0;
   };
   std::vector<File> files;
   std::vector<Track> tracks;
@@ -38,13 +42,14 @@ struct CueSheet {
   std::string title, performer;
 };
 
-// Parses a cue sheet. Returns 0, or 72 for a sheet that is no cue sheet or
-// cannot be right: a TRACK before any FILE, an INDEX or gap before any
+// Parses a cue sheet, its bytes in any of the encodings TextAsUtf8 reads.
+// Refuses (72, with the line and what is wrong) a sheet that is no cue sheet
+// or cannot be right: a TRACK before any FILE, an INDEX or gap before any
 // TRACK, track numbers outside 1..99 or not increasing, index numbers not
 // increasing within a track, an index before the one before it in the same
 // file, a track without INDEX 01, a time that is no mm:ss:ff, an unknown
 // track mode, no track at all.
-int ParseCueSheet(std::string_view text, CueSheet& sheet);
+Refusal ParseCueSheet(std::string_view bytes, CueSheet& sheet);
 
 // Lays the sheet's files end to end as on a disc burned from it (each file
 // measured by `measure`, a binary one in sectors of its tracks' size with a
@@ -52,12 +57,20 @@ int ParseCueSheet(std::string_view text, CueSheet& sheet);
 // track's INDEX 01 and each POSTGAP after its track, and gives the table of
 // contents that disc would have: each track from its INDEX 01; what comes
 // before track 1's INDEX 01 is on no track. A track of a later REM SESSION
-// ends the session before it where its own gap begins. Returns 0, the code
-// of a file that could not be measured, or 72 for an index past the end of
-// its file or a table that cannot be right (FinishDiscTable).
-int LayOutCueSheet(const CueSheet& sheet, const FileMeasure& measure, DiscTable& disc);
+// ends the session before it where its own gap begins.
+//
+// A CD-Extra rip holds the audio alone: a data track after the audio whose
+// index lies past the end of its file, or whose FILE is missing, ends the
+// disc there, the audio ending with its file (or, for a data track of a
+// later session, kSessionGapSectors before the data track's start, where
+// that comes first).
+//
+// Refuses with the code of a file that could not be measured (a missing one
+// is 72), or 72 for an index past the end of its file or a table that cannot
+// be right (FinishDiscTable).
+Refusal LayOutCueSheet(const CueSheet& sheet, const FileMeasure& measure, DiscTable& disc);
 
 // Both of the above.
-int ReadCueSheet(std::string_view text, const FileMeasure& measure, DiscTable& disc);
+Refusal ReadCueSheet(std::string_view bytes, const FileMeasure& measure, DiscTable& disc);
 
 }  // namespace dubsort

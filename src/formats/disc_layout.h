@@ -5,6 +5,7 @@
 #include <string>
 
 #include "formats/disc_table.h"
+#include "program/failures.h"
 
 namespace dubsort {
 
@@ -24,14 +25,19 @@ enum class FileKind {
 
 // Measures the file `name` that an image names (relative to the image's
 // folder): its size in bytes for kBinary, its length in CD frames for
-// kAudio. Returns 0, 75 for a file that is missing and 72 for one that
-// cannot be read as that kind.
-using FileMeasure = std::function<int(const std::string& name, FileKind kind, std::int64_t& size)>;
+// kAudio. Refuses a file that is missing with 75 and one that cannot be read
+// as that kind with 72, the text naming the file ("album.wav: not found
+// beside the sheet").
+using FileMeasure = std::function<Refusal(const std::string& name, FileKind kind, std::int64_t& size)>;
 
-// Measures one file of an image. A file that is missing or refuses to be
-// read leaves the image unreadable: 72, not the 75 that would end the disc
-// quietly. Other codes (an I/O error, a lock) stand.
-int MeasureImageFile(const FileMeasure& measure, const std::string& name, FileKind kind, std::int64_t& size);
+// A measure's refusal of file `name` as the image's: a file that is missing
+// or refuses to be read leaves the image unreadable, 72, not the 75 that
+// would end the disc quietly; other codes (an I/O error, a lock) stand. A
+// negative `size` is refused too. The text names the file.
+Refusal ImageFileRefusal(Refusal measured, const std::string& name, std::int64_t size);
+
+// Measures one file of an image, refused as ImageFileRefusal says.
+Refusal MeasureImageFile(const FileMeasure& measure, const std::string& name, FileKind kind, std::int64_t& size);
 
 // The CD frames a burned disc gives `samples` at `rate` per second: a part
 // of a frame at the end is padded to a whole one. 0 for a rate of 0 or less.
@@ -42,10 +48,10 @@ std::int64_t AudioFrames(std::int64_t samples, std::int64_t rate);
 // start, the last up to the lead-out. The last track of a session other
 // than the last ends at that session's lead-out: the one in
 // session_lead_outs where known, else the next session's first start minus
-// kSessionGapSectors. Returns 0, or 72 for a table that cannot be right
-// (no tracks, more than 99, numbers outside 1..99 or not increasing,
-// sessions going back, a start before 0 or not after the one before, a
-// track of no length).
-int FinishDiscTable(DiscTable& disc);
+// kSessionGapSectors. Refuses with 72 a table that cannot be right (no
+// tracks, more than 99, numbers outside 1..99 or not increasing, sessions
+// going back, a start before 0 or not after the one before, a track of no
+// length), at the line of the track that is wrong where the source knows it.
+Refusal FinishDiscTable(DiscTable& disc);
 
 }  // namespace dubsort

@@ -36,12 +36,11 @@ void PutMsf(std::string& record, std::size_t at, Msf msf) {
   record[at + 3] = 0;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // 1..99 for "TRACKnn.CDA" in any case, 0 for every other name.
 int TrackNumberOf(std::string_view name) {
   if (name.size() != 11 || !EqualIgnoringCase(name.substr(0, 5), "TRACK") ||
-      !EqualIgnoringCase(name.substr(7), ".CDA") || !IsDigit(name[5]) || !IsDigit(name[6])) {
+      !EqualIgnoringCase(name.substr(7), ".CDA") || !IsAsciiDigit(name[5]) || !IsAsciiDigit(name[6])) {
     return 0;
   }
   return (name[5] - '0') * 10 + (name[6] - '0');

@@ -19,6 +19,7 @@ struct DiscTrack {
   std::int32_t length = 0;   // sectors up to the next track (or the lead-out)
   int session = 1;           // 1 for a single-session disc
   TrackDetails details = {};  // title and artist where the disc or image names them
+  int line = 0;              // the line of the sheet that starts it, for a refusal; 0 for none
 };
 
 struct DiscTable {

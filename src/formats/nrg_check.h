@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "program/failures.h"
+
 namespace dubsort {
 
 // A Nero image's chunk list lies within this many bytes of its end.
@@ -17,7 +19,8 @@ inline constexpr std::size_t kNrgTailBytes = 4096;
 // (CUES, CUEX, ETNF or ETN2) with 1..99 tracks whose entries are whole,
 // increasing and inside the file, before any DAOI/DAOX chunk, which must
 // describe at least those tracks; SINF and MTYP of 4 bytes, CD-Text in
-// whole packs, no chunk twice. Returns 0 when the image may be opened, or 72.
-int CheckNrgStructure(std::int64_t file_size, std::string_view tail);
+// whole packs, no chunk twice. Refuses with 72 and what is wrong an image
+// that may not be opened.
+Refusal CheckNrgStructure(std::int64_t file_size, std::string_view tail);
 
 }  // namespace dubsort

@@ -3,6 +3,7 @@
 #include <map>
 
 #include "console/ascii.h"
+#include "formats/text_encoding.h"
 
 namespace dubsort {
 namespace {
@@ -11,19 +12,6 @@ namespace {
 constexpr int kHighestPlsIndex = 9999;
 constexpr std::int64_t kMostHundredths = std::int64_t{1} << 31;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && EqualIgnoringCase(text.substr(0, prefix.size()), prefix);
-}
-
 // "scheme://": letters first, then letters, digits, "+", "-" or ".".
 bool IsUrl(std::string_view path) {
   const std::size_t colon = path.find("://");
@@ -31,20 +19,41 @@ bool IsUrl(std::string_view path) {
   for (std::size_t i = 0; i < colon; ++i) {
     const char c = AsciiLower(path[i]);
     const bool letter = c >= 'a' && c <= 'z';
-    if (!(letter || (i > 0 && (IsDigit(c) || c == '+' || c == '-' || c == '.')))) return false;
+    if (!(letter || (i > 0 && (IsAsciiDigit(c) || c == '+' || c == '-' || c == '.')))) return false;
   }
   return true;
 }
 
-// Calls `line` for each line of `text` without its CR LF or LF.
+int HexDigit(char c) {
+  const char lower = AsciiLower(c);
+  return IsAsciiDigit(lower) ? lower - '0' : lower >= 'a' && lower <= 'f' ? lower - 'a' + 10 : -1;
+}
+
+// "%41" as "A"; a "%" without two hex digits after it stands as it is.
+std::string PercentDecoded(std::string_view text) {
+  std::string decoded;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const int high = text[i] == '%' && i + 2 < text.size() ? HexDigit(text[i + 1]) : -1;
+    const int low = high >= 0 ? HexDigit(text[i + 2]) : -1;
+    if (low < 0) {
+      decoded += text[i];
+      continue;
+    }
+    decoded += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  return decoded;
+}
+
+// Calls `line` for each line of `text` with its number, without its CR LF
+// or LF.
 template <typename Each>
 void ForEachLine(std::string_view text, Each line) {
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  while (!text.empty()) {
+  for (int number = 1; !text.empty(); ++number) {
     const std::size_t end = text.find('\n');
     std::string_view current = text.substr(0, end);
     if (!current.empty() && current.back() == '\r') current.remove_suffix(1);
-    if (!line(current)) return;
+    if (!line(current, number)) return;
     if (end == std::string_view::npos) return;
     text.remove_prefix(end + 1);
   }
@@ -53,9 +62,10 @@ void ForEachLine(std::string_view text, Each line) {
 std::vector<PlaylistEntry> ParseM3u(std::string_view text) {
   std::vector<PlaylistEntry> entries;
   PlaylistEntry pending;  // what the #EXTINF before the next path said
-  ForEachLine(text, [&](std::string_view line) {
+  ForEachLine(text, [&](std::string_view line, int number) {
     if (ParseExtinf(line, pending)) return true;
     if (!ParseM3uPath(line, pending)) return true;
+    pending.line = number;
     entries.push_back(std::move(pending));
     pending = {};
     return entries.size() < kMostPlaylistEntries;
@@ -66,16 +76,16 @@ std::vector<PlaylistEntry> ParseM3u(std::string_view text) {
 std::vector<PlaylistEntry> ParsePls(std::string_view text) {
   // By N, since a .pls may list its keys in any order.
   std::map<int, PlaylistEntry> numbered;
-  ForEachLine(text, [&](std::string_view line) {
+  ForEachLine(text, [&](std::string_view line, int number) {
     PlsLine parsed;
     if (!ParsePlsLine(line, parsed)) return true;
     PlaylistEntry& entry = numbered[parsed.index];
     switch (parsed.key) {
       case PlsLine::Key::kFile:
-        ParseM3uPath(parsed.value, entry);
+        if (ParseM3uPath(parsed.value, entry)) entry.line = number;
         break;
       case PlsLine::Key::kTitle:
-        SetPlaylistTitle(Trim(parsed.value), entry);
+        SetPlaylistTitle(Trimmed(parsed.value), entry);
         break;
       case PlsLine::Key::kLength:
         entry.hundredths = ParseSeconds(parsed.value);
@@ -95,16 +105,18 @@ std::vector<PlaylistEntry> ParsePls(std::string_view text) {
 
 }  // namespace
 
-std::vector<PlaylistEntry> ParsePlaylist(std::string_view text, PlaylistFormat format) {
+std::vector<PlaylistEntry> ParsePlaylist(std::string_view bytes, PlaylistFormat format) {
+  const std::string text =
+      TextAsUtf8(bytes, format == PlaylistFormat::kM3u8 ? LegacyText::kAsItStands : LegacyText::kWindows1252);
   return format == PlaylistFormat::kPls ? ParsePls(text) : ParseM3u(text);
 }
 
 std::optional<std::int64_t> ParseSeconds(std::string_view text) {
-  text = Trim(text);
-  if (text.empty() || !IsDigit(text.front())) return std::nullopt;  // -1, other negatives, words
+  text = Trimmed(text);
+  if (text.empty() || !IsAsciiDigit(text.front())) return std::nullopt;  // -1, other negatives, words
   std::int64_t whole = 0;
   std::size_t i = 0;
-  for (; i < text.size() && IsDigit(text[i]); ++i) {
+  for (; i < text.size() && IsAsciiDigit(text[i]); ++i) {
     whole = whole * 10 + (text[i] - '0');
     if (whole > kMostHundredths / 100) return std::nullopt;
   }
@@ -114,7 +126,7 @@ std::optional<std::int64_t> ParseSeconds(std::string_view text) {
   if (i < text.size() && text[i] == '.') {
     ++i;
     int digits = 0;
-    for (; i < text.size() && IsDigit(text[i]); ++i, ++digits) {
+    for (; i < text.size() && IsAsciiDigit(text[i]); ++i, ++digits) {
       const int digit = text[i] - '0';
       if (digits < 2) {
         hundredths = hundredths * 10 + digit;
@@ -150,13 +162,13 @@ bool ParseExtinf(std::string_view line, PlaylistEntry& entry) {
   if (!StartsWithIgnoringCase(line, kTag)) return false;
   line.remove_prefix(kTag.size());
   const std::size_t comma = line.find(',');
-  std::string_view seconds = Trim(line.substr(0, comma));
+  std::string_view seconds = Trimmed(line.substr(0, comma));
   // Attributes (tvg-id="..." and the like) follow the seconds after a blank.
   const std::size_t blank = seconds.find_first_of(" \t");
   if (blank != std::string_view::npos) seconds = seconds.substr(0, blank);
   entry.hundredths = ParseSeconds(seconds);
   if (comma != std::string_view::npos) {
-    SetPlaylistTitle(Trim(line.substr(comma + 1)), entry);
+    SetPlaylistTitle(Trimmed(line.substr(comma + 1)), entry);
   } else {
     entry.title.clear();
     entry.artist.clear();
@@ -164,16 +176,37 @@ bool ParseExtinf(std::string_view line, PlaylistEntry& entry) {
   return true;
 }
 
+std::optional<std::string> FileUrlPath(std::string_view url) {
+  constexpr std::string_view kScheme = "file://";
+  if (!StartsWithIgnoringCase(url, kScheme)) return std::nullopt;
+  url.remove_prefix(kScheme.size());
+  // The host: none, or this machine by name.
+  const std::size_t slash = url.find('/');
+  const std::string_view host = url.substr(0, slash);
+  if (slash == std::string_view::npos || !(host.empty() || EqualIgnoringCase(host, "localhost"))) return std::nullopt;
+  std::string path = PercentDecoded(url.substr(slash));
+  // A Windows drive: "file:///C:/Music/a.flac".
+  if (path.size() >= 3 && path[2] == ':' && ((path[1] >= 'A' && path[1] <= 'Z') || (path[1] >= 'a' && path[1] <= 'z'))) {
+    path.erase(0, 1);
+  }
+  return path;
+}
+
 bool ParseM3uPath(std::string_view line, PlaylistEntry& entry) {
-  line = Trim(line);
+  line = Trimmed(line);
   if (line.empty() || line.front() == '#') return false;
   entry.path = std::string(line);
   entry.url = IsUrl(line);
+  entry.file = entry.url ? "" : entry.path;
+  if (const std::optional<std::string> file = entry.url ? FileUrlPath(line) : std::nullopt) {
+    entry.url = false;
+    entry.file = *file;
+  }
   return true;
 }
 
 bool ParsePlsLine(std::string_view line, PlsLine& parsed) {
-  line = Trim(line);
+  line = Trimmed(line);
   struct Key {
     std::string_view name;
     PlsLine::Key key;
@@ -185,13 +218,13 @@ bool ParsePlsLine(std::string_view line, PlsLine& parsed) {
     std::string_view rest = line.substr(key.name.size());
     int index = 0;
     std::size_t i = 0;
-    for (; i < rest.size() && IsDigit(rest[i]); ++i) {
+    for (; i < rest.size() && IsAsciiDigit(rest[i]); ++i) {
       index = index * 10 + (rest[i] - '0');
       if (index > kHighestPlsIndex) return false;
     }
     if (i == 0 || index == 0) return false;
     rest.remove_prefix(i);
-    rest = Trim(rest);
+    rest = Trimmed(rest);
     if (rest.empty() || rest.front() != '=') return false;
     parsed = {key.key, index, rest.substr(1)};
     return true;

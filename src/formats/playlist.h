@@ -12,22 +12,26 @@ namespace dubsort {
 struct PlaylistEntry {
   std::string path;                        // as written; for a URL, the URL
   bool url = false;                        // "scheme://...": an entry without a file
+  std::string file;                        // the file to open: the path, or a file URL's; empty for a URL
   std::optional<std::int64_t> hundredths;  // the length the playlist gives, when it gives one
   std::string title, artist;               // from #EXTINF or TitleN; empty when none
+  int line = 0;                            // of the path, counted from 1
 };
 
 enum class PlaylistFormat {
-  kM3u,  // .m3u, .m3u8: one path a line, #EXTINF:seconds,title before it
-  kPls,  // .pls: FileN=, TitleN=, LengthN= under [playlist]
+  kM3u,   // .m3u: one path a line, #EXTINF:seconds,title before it
+  kM3u8,  // .m3u8: the same, always in UTF-8
+  kPls,   // .pls: FileN=, TitleN=, LengthN= under [playlist]
 };
 
 // Playlists stop at the most tracks a disc can have.
 inline constexpr std::size_t kMostPlaylistEntries = 99;
 
-// The entries of a playlist, in playlist order, at most 99. Lines may end
-// in LF or CR LF, a UTF-8 byte order mark at the start is passed over, and
-// lines the format does not know are ignored; no text is ever an error.
-std::vector<PlaylistEntry> ParsePlaylist(std::string_view text, PlaylistFormat format);
+// The entries of a playlist, in playlist order, at most 99. The bytes are
+// read as TextAsUtf8 reads them, an .m3u8 without a byte order mark being
+// UTF-8 whatever it holds; lines may end in LF or CR LF, and lines the format
+// does not know are ignored; no text is ever an error.
+std::vector<PlaylistEntry> ParsePlaylist(std::string_view bytes, PlaylistFormat format);
 
 // The lines, one function a kind, for the parser and its tests.
 
@@ -43,8 +47,14 @@ std::optional<std::int64_t> ParseSeconds(std::string_view text);
 bool ParseExtinf(std::string_view line, PlaylistEntry& entry);
 
 // A path or URL line of an .m3u: the entry's path with the blanks around it
-// removed. Returns false for a blank line or a # line.
+// removed, and the file it names: the path itself, or for a file URL
+// ("file:///music/a%20b.flac", "file://localhost/...") its path
+// percent-decoded. Returns false for a blank line or a # line.
 bool ParseM3uPath(std::string_view line, PlaylistEntry& entry);
+
+// The path a file URL names on this machine, percent-decoded; nothing for
+// another URL, a file URL of another host, or one that names no path.
+std::optional<std::string> FileUrlPath(std::string_view url);
 
 // "KeyN=value" of a .pls, key in any case; `index` is N (1 up).
 struct PlsLine {

@@ -1,22 +1,15 @@
 #include "formats/sheet_text.h"
 
+#include "console/ascii.h"
+
 namespace dubsort {
 namespace {
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-std::string_view Trim(std::string_view line) {
-  while (!line.empty() && IsBlank(line.front())) line.remove_prefix(1);
-  while (!line.empty() && IsBlank(line.back())) line.remove_suffix(1);
-  return line;
-}
 
 bool Digits(std::string_view text, std::size_t most, std::int64_t& value) {
   if (text.empty() || text.size() > most) return false;
   value = 0;
   for (char c : text) {
-    if (!IsDigit(c)) return false;
+    if (!IsAsciiDigit(c)) return false;
     value = value * 10 + (c - '0');
   }
   return true;
@@ -24,16 +17,15 @@ bool Digits(std::string_view text, std::size_t most, std::int64_t& value) {
 
 }  // namespace
 
-std::vector<std::string_view> SheetLines(std::string_view text) {
-  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-  if (text.substr(0, kByteOrderMark.size()) == kByteOrderMark) text.remove_prefix(kByteOrderMark.size());
-  std::vector<std::string_view> lines;
-  while (!text.empty()) {
+std::vector<SheetLine> SheetLines(std::string_view text) {
+  std::vector<SheetLine> lines;
+  for (int number = 1; !text.empty(); ++number) {
     const std::size_t end = text.find_first_of("\r\n");
-    const std::string_view line = Trim(text.substr(0, end));
-    if (!line.empty()) lines.push_back(line);
+    const std::string_view line = Trimmed(text.substr(0, end), IsSheetBlank);
+    if (!line.empty()) lines.push_back({number, line});
     if (end == std::string_view::npos) break;
-    text.remove_prefix(end + 1);
+    // CR LF ends one line, as a lone CR or LF does.
+    text.remove_prefix(text.substr(end, 2) == "\r\n" ? end + 2 : end + 1);
   }
   return lines;
 }
@@ -42,7 +34,7 @@ std::vector<SheetWord> SheetWords(std::string_view line) {
   std::vector<SheetWord> words;
   std::size_t at = 0;
   while (at < line.size()) {
-    if (IsBlank(line[at])) {
+    if (IsSheetBlank(line[at])) {
       ++at;
       continue;
     }
@@ -53,7 +45,7 @@ std::vector<SheetWord> SheetWords(std::string_view line) {
       for (++at; at < line.size() && line[at] != '"'; ++at) word.text += line[at];
       ++at;  // the closing quote
     } else {
-      while (at < line.size() && !IsBlank(line[at])) word.text += line[at++];
+      while (at < line.size() && !IsSheetBlank(line[at])) word.text += line[at++];
     }
     words.push_back(std::move(word));
   }
@@ -75,5 +67,20 @@ bool ParseMsf(std::string_view text, std::int64_t& frames) {
 }
 
 bool ParseCount(std::string_view text, std::int64_t& value) { return Digits(text, 15, value); }
+
+std::string Excerpt(std::string_view text) {
+  if (text.size() <= kMostShownBytes) return std::string(text);
+  std::size_t cut = kMostShownBytes;
+  while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+  return std::string(text.substr(0, cut)) + "...";
+}
+
+std::string TwoDigits(std::int64_t number) { return (number >= 0 && number < 10 ? "0" : "") + std::to_string(number); }
+
+std::string MsfText(std::int64_t frames) {
+  if (frames < 0) return "-" + MsfText(-frames);
+  const std::int64_t seconds = frames / 75;
+  return TwoDigits(seconds / 60) + ":" + TwoDigits(seconds % 60) + ":" + TwoDigits(frames % 75);
+}
 
 }  // namespace dubsort

@@ -51,6 +51,10 @@ struct Program {
   // pinned track is marked; the selection screen shows and sets the pins,
   // the steps after it honour them. Entry 0 is never used.
   TrackArray pins = {};
+  // What the user should hear of tracks that were read, each in one line (a
+  // playlist's length standing in for a file it names), in track order;
+  // told on standard error with the refusal.
+  std::vector<std::string> remarks = {};
 };
 
 // Creates one of the state's arrays with `size` zeroed (or empty) entries. An

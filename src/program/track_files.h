@@ -33,6 +33,9 @@ struct TrackDetails {
   std::string artist;
   std::string path;  // the file the track comes from, as the source named it
   std::string album = {};  // the album or disc it comes from
+  // The length is the one a list gives for its entry (a playlist's #EXTINF),
+  // standing in for a file that could not be read.
+  bool length_from_list = false;
 };
 
 // The name of track `number`'s track file, "TRACK07.CDA", and the length its
@@ -52,11 +55,13 @@ std::string TitleLine(const TrackDetails& details);
 
 // What one read of a track gives: the track, or, when the read fails, the
 // reason for the user where one is known (the failure number is the read's
-// result).
+// result). A track that is read as well as its source could read it (a
+// playlist's length standing in for its file) says how in `remark`.
 struct SourceTrack {
   TrackLength length;
   TrackDetails details;
   std::string refusal = {};
+  std::string remark = {};
 };
 
 // Read-only access to the tracks of the drives, by DOS drive letter. The host

@@ -18,6 +18,7 @@
 #include "audio_fixtures.h"
 #include "host_fixtures.h"
 #include "mp4_fixtures.h"
+#include "formats/text_fixtures.h"
 #include "support/test_program.h"
 
 namespace dubsort::testing {
@@ -246,12 +247,25 @@ TEST_F(Playlist, AMissingEntryWithALengthKeepsItsPlace) {
   EXPECT_EQ(Titles(run), (std::vector<std::string>{"Because The File Is There", "Gone Song", "Radio", "c"}));
   EXPECT_EQ(run.program.track_details[2].artist, "The Band");
   EXPECT_EQ(run.program.track_details[3].path, "http://example.invalid/stream.mp3");
+  // Each length the playlist gives in place of its file's is marked, and
+  // the user told why.
+  std::vector<bool> from_list;
+  for (int n = 1; n <= 4; ++n) from_list.push_back(run.program.track_details[n].length_from_list);
+  EXPECT_EQ(from_list, (std::vector<bool>{false, true, true, false}));
+  EXPECT_EQ(run.program.remarks,
+            (std::vector<std::string>{
+                folder / "list.m3u" + ":5: gone.flac: no such file, so the playlist's 3:35.12 stands in",
+                folder / "list.m3u" + ":7: http://example.invalid/stream.mp3: a stream, not a file, so the playlist's "
+                                      "1:01.00 stands in"}));
+  EXPECT_EQ(run.program.refusal, "");
 }
 
 TEST_F(Playlist, AMissingEntryWithoutALengthEndsTheDisc) {
   HostRun& run = Read("list.m3u", "b.wav\n#EXTINF:-1,Unknown\ngone.flac\nsub/c.flac\n", 75);
   EXPECT_EQ(Lengths(run), (std::vector<Length>{{0, 0, 1}}));
   EXPECT_EQ(run.state().ReadFailureCode, 75);
+  EXPECT_EQ(run.program.refusal, folder / "list.m3u" + ":3: gone.flac: no such file");
+  EXPECT_EQ(run.program.remarks, std::vector<std::string>{});
 }
 
 // The entry's own tags win over the playlist's title.
@@ -267,17 +281,21 @@ TEST_F(Playlist, EntriesThatAreNoAudio) {
     const char* what;
     std::string text;
     int code;
+    std::string reason;
   };
   const Case cases[] = {
-      {"itself", "b.wav\nlist.m3u\n", 72},
-      {"a text file", "b.wav\nnotes.txt\n", 72},
-      {"a folder", "b.wav\nsub\n", 75},
-      {"a folder named like audio", "b.wav\nsub/\n", 75},
-      {"a file with an audio name that is not audio", "b.wav\nfake.mp3\n", 72},
-      {"a URL without a length", "b.wav\nhttps://example.invalid/a.flac\n", 75},
-      {"a path with a NUL", std::string("b.wav\nb.wav\0x.flac\n", 19), 75},
-      {"a path with invalid UTF-8", "b.wav\n\xff\xfe.flac\n", 75},
-      {"a line of a megabyte", "b.wav\n" + std::string(1 << 20, 'x') + ".flac\n", 75},
+      {"itself", "b.wav\nlist.m3u\n", 72, ":2: list.m3u: not an audio file"},
+      {"a text file", "b.wav\nnotes.txt\n", 72, ":2: notes.txt: not an audio file"},
+      {"a folder", "b.wav\nsub\n", 75, ":2: sub: a folder, not a file"},
+      {"a folder named like audio", "b.wav\nsub/\n", 75, ":2: sub/: a folder, not a file"},
+      {"a file with an audio name that is not audio", "b.wav\nfake.mp3\n", 72, ":2: fake.mp3: no decoder reads it"},
+      {"a URL without a length", "b.wav\nhttps://example.invalid/a.flac\n", 75,
+       ":2: https://example.invalid/a.flac: a stream, not a file"},
+      {"a path with a NUL", std::string("b.wav\nb.wav\0x.flac\n", 19), 75,
+       std::string(":2: b.wav\0x.flac: a name with a NUL byte", 40)},
+      {"a path with invalid UTF-8", "b.wav\n\xff\xfe.flac\n", 75, ":2: \xC3\xBF\xC3\xBE.flac: no such file"},
+      {"a line of a megabyte", "b.wav\n" + std::string(1 << 20, 'x') + ".flac\n", 75,
+       ":2: " + std::string(200, 'x') + "...: no such file"},
   };
   WriteFile(folder / "notes.txt", "notes");
   WriteFile(folder / "fake.mp3", std::string(2000, '\x55'));
@@ -285,7 +303,86 @@ TEST_F(Playlist, EntriesThatAreNoAudio) {
     SCOPED_TRACE(c.what);
     HostRun& run = Read("list.m3u", c.text, c.code);
     EXPECT_EQ(run.state().TrackCount, 1);
+    EXPECT_EQ(run.program.refusal, folder / "list.m3u" + c.reason);
   }
+}
+
+// As VLC and Rhythmbox write them: file URLs, percent-encoded, of no host
+// or this one.
+TEST_F(Playlist, FileUrlsNameTheirFiles) {
+  ASSERT_TRUE(WriteSound(folder / "x y%.wav", kWav, 44100, 44100 * 3));
+  const std::string url = "file://" + (folder / "x%20y%25.wav");
+  HostRun& run = Read("urls.m3u", "#EXTINF:9,Stand-in\n" + url + "\nfile://localhost" + (folder / "b.wav") + "\n", 75);
+  EXPECT_EQ(Lengths(run), (std::vector<Length>{{0, 3, 0}, {0, 0, 1}}));
+  EXPECT_EQ(run.program.track_details[1].path, url);
+  EXPECT_EQ(run.program.remarks, std::vector<std::string>{});
+  // A file URL of another machine is a stream here.
+  HostRun& other = Read("other.m3u", "file://elsewhere" + (folder / "b.wav") + "\n", 75);
+  EXPECT_EQ(other.state().TrackCount, 0);
+  EXPECT_EQ(other.program.refusal, folder / "other.m3u" + ":1: file://elsewhere" + (folder / "b.wav") +
+                                       ": a stream, not a file");
+}
+
+// A playlist written on Windows: paths with "\", relative or with a drive
+// letter, found as a cue sheet's files are (each part in any case, a drive
+// path by its last parts); a name that holds "\" on this machine is taken
+// as it stands first.
+TEST_F(Playlist, WindowsPathsAreFoundAsSheetsFindTheirFiles) {
+  fs::create_directories(folder / "lists/Album");
+  ASSERT_TRUE(WriteSound(folder / "lists/Album/e.wav", kWav, 44100, 44100 * 6));
+  ASSERT_TRUE(WriteSound(folder / "lists/d.wav", kWav, 44100, 44100 * 7));
+  ASSERT_TRUE(WriteSound(folder / "lists/AC\\DC.wav", kWav, 44100, 44100 * 4));
+  HostRun& run = Read("lists/win.m3u",
+                      "..\\SUB\\C.flac\r\nC:\\Users\\me\\Music\\album\\E.WAV\r\nD:/Music/d.wav\r\nAC\\DC.wav\r\n"
+                      "#EXTINF:5,Gone\r\nC:\\Music\\nowhere\\gone.flac\r\n",
+                      75);
+  EXPECT_EQ(Lengths(run), (std::vector<Length>{{0, 2, 0}, {0, 6, 0}, {0, 7, 0}, {0, 4, 0}, {0, 5, 0}}));
+  EXPECT_EQ(Titles(run), (std::vector<std::string>{"c", "e", "d", "AC\\DC", "Gone"}));
+  EXPECT_EQ(run.program.remarks,
+            (std::vector<std::string>{folder / "lists/win.m3u" +
+                                      ":6: C:\\Music\\nowhere\\gone.flac: no such file, so the playlist's 0:05.00 stands in"}));
+}
+
+// Regression: a playlist in Windows-1252 named its files by bytes that are
+// no UTF-8 and showed its titles as "Caf?".
+TEST_F(Playlist, TheEncodingsOfPlaylists) {
+  ASSERT_TRUE(WriteSound(folder / "Caf\xC3\xA9.wav", kWav, 44100, 44100 * 3));  // as this machine names it
+  ASSERT_TRUE(WriteSound(folder / "\xC9t\xE9.wav", kWav, 44100, 44100 * 4));      // as Windows wrote it
+  const std::string kLegacy = "#EXTINF:3,Caf\xE9 \x96 Live\nCaf\xE9.wav\n\xC9t\xE9.wav\n";
+  HostRun& m3u = Read("list.m3u", kLegacy, 75);
+  EXPECT_EQ(Lengths(m3u), (std::vector<Length>{{0, 3, 0}, {0, 4, 0}}));
+  EXPECT_EQ(Titles(m3u), (std::vector<std::string>{"Caf\xC3\xA9 \xE2\x80\x93 Live", "\xC3\x89t\xC3\xA9"}));
+  // An .m3u8 is UTF-8: its bytes name the file they name.
+  HostRun& m3u8 = Read("list.m3u8", kLegacy, 75);
+  EXPECT_EQ(Lengths(m3u8), (std::vector<Length>{{0, 3, 0}, {0, 4, 0}}));
+  EXPECT_EQ(m3u8.program.remarks,
+            (std::vector<std::string>{folder / "list.m3u8" + ":2: Caf\xE9.wav: no such file, so the playlist's 0:03.00 stands in"}));
+  HostRun& utf16 = Read("utf16.m3u8", testing::Utf16(u"#EXTINF:1,\u266b\r\nCaf\u00e9.wav\r\n", true), 75);
+  EXPECT_EQ(Lengths(utf16), (std::vector<Length>{{0, 3, 0}}));
+  EXPECT_EQ(Titles(utf16), (std::vector<std::string>{"\xE2\x99\xAB"}));
+}
+
+// A stand-in of more minutes than the track table holds is refused.
+TEST_F(Playlist, AStandInOfMoreThan32767MinutesIsRefused) {
+  HostRun& fits = Read("fits.m3u", "#EXTINF:1966079.99,Long\ngone.flac\n", 75);
+  EXPECT_EQ(Lengths(fits), (std::vector<Length>{{32767, 59, 99}}));
+  HostRun& run = Read("long.m3u", "b.wav\n#EXTINF:1966080,Longer\ngone.flac\n", 72);
+  EXPECT_EQ(run.state().TrackCount, 1);
+  EXPECT_EQ(run.program.refusal, "track 2 is longer than 32767 minutes");
+}
+
+// Regression (a planted fault went unnoticed): only the first 64 MB of a
+// playlist are read, however large the file, and quickly.
+TEST_F(Playlist, APlaylistOverTheSizeLimitIsReadToTheLimit) {
+  WriteFile(folder / "huge.m3u", "b.wav\n");
+  fs::resize_file(folder / "huge.m3u", std::uintmax_t{64} << 30);  // sparse: 64 GB of NULs
+  HostRun run(MapDrive('D', folder / "huge.m3u"));
+  auto reading = std::async(std::launch::async, [&] { return run.Read(); });
+  ASSERT_EQ(reading.wait_for(std::chrono::seconds(20)), std::future_status::ready);
+  EXPECT_EQ(reading.get(), 75);
+  EXPECT_EQ(run.state().TrackCount, 1);
+  // The rest of the first 64 MB is one line of NULs.
+  EXPECT_EQ(run.program.refusal, folder / "huge.m3u" + ":2: " + std::string(200, '\0') + "...: a name with a NUL byte");
 }
 
 // A playlist names what its user chose, inside the folder or not.

@@ -14,6 +14,7 @@
 #include "formats/nrg_check.h"
 #include "host_fixtures.h"
 #include "nrg_fixtures.h"
+#include "formats/text_fixtures.h"
 #include "support/test_program.h"
 
 #if DUBSORT_TEST_AUDIO
@@ -159,22 +160,156 @@ TEST(DiscImage, DataFirstOrLastAsOnTheDisc) {
   EXPECT_EQ(Shown(last), (Lengths{"0:20.00"}));
 }
 
-TEST(DiscImage, WhatCannotBeRightIsRefused) {
+// A refused image ends the reading with 72 and says why: the image, the
+// line and what is wrong, told once the terminal is given back.
+TEST(DiscImage, WhatCannotBeRightIsRefusedWithItsReason) {
   TempFolder folder;
   WriteSectors(folder / "short.bin", 10 * 75);
-  WriteFile(folder / "past_end.cue",
-            "FILE \"short.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 00:20:00\n");
-  WriteFile(folder / "no_start.cue",
-            "FILE \"short.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:05:00\n  TRACK 02 AUDIO\n    INDEX 01 00:05:00\n");
-  WriteFile(folder / "missing.toc", "CD_DA\nTRACK AUDIO\nFILE \"gone.bin\" 0\n");
-  WriteFile(folder / "past_end.toc", "CD_DA\nTRACK AUDIO\nFILE \"short.bin\" 0 00:20:00\n");
-  WriteFile(folder / "garbage.ccd", "not a CloneCD file\n");
-  WriteFile(folder / "empty.cue", "");
-  for (const char* image : {"past_end.cue", "no_start.cue", "missing.toc", "past_end.toc", "garbage.ccd", "empty.cue"}) {
+  struct Case {
+    const char* image;
+    std::string text;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"past_end.cue",
+       "FILE \"short.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 00:20:00\n",
+       ":5: INDEX 01 at 00:20:00 lies past the end of short.bin (00:10:00)"},
+      {"no_start.cue",
+       "FILE \"short.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:05:00\n  TRACK 02 AUDIO\n    INDEX 01 00:05:00\n",
+       ":5: track 02 starts at 00:05:00, not after track 01 at 00:05:00"},
+      {"missing.cue", "FILE \"gone.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n",
+       ":1: gone.wav: not found beside the sheet"},
+      {"missing.toc", "CD_DA\nTRACK AUDIO\nFILE \"gone.bin\" 0\n", ":3: gone.bin: not found beside the sheet"},
+      {"past_end.toc", "CD_DA\nTRACK AUDIO\nFILE \"short.bin\" 0 00:20:00\n",
+       ":3: 00:20:00 from 00:00:00 runs past the end of short.bin (00:10:00)"},
+      {"garbage.ccd", "not a CloneCD file\n", ":1: not a CloneCD file: no key=value"},
+      {"empty.cue", "", ": no TRACK: this is no cue sheet"},
+      {"folder.cue", "FILE \"sub\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n", ":1: sub: not a regular file"},
+  };
+  fs::create_directory(folder / "sub");
+  WriteSectors(folder / "garbage.img", 10);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.image);
+    WriteFile(folder / c.image, c.text);
+    HostRun run(MapDrive('D', folder / c.image));
+    EXPECT_EQ(run.Read(), 72);
+    EXPECT_EQ(run.state().TrackCount, 0);
+    EXPECT_EQ(run.program.refusal, folder / c.image + c.reason);
+  }
+  // A sheet too large to be one, and a .ccd without its .img.
+  WriteFile(folder / "large.cue", std::string((1 << 20) + 1, ' '));
+  WriteFile(folder / "lonely.ccd", "[CloneCD]\nVersion=3\n[TRACK 1]\nMODE=0\nINDEX 1=0\n");
+  for (const auto& [image, reason] :
+       {std::pair{"large.cue", ": 1048577 bytes, more than any sheet (at most 1048576)"},
+        {"lonely.ccd", ": lonely.img: not found beside the sheet"}}) {
+    SCOPED_TRACE(image);
+    HostRun run(MapDrive('D', folder / image));
+    EXPECT_EQ(run.Read(), 72);
+    EXPECT_EQ(run.program.refusal, folder / image + reason);
+  }
+}
+
+// Regression (a planted fault went unnoticed): the files of an image named
+// by a bare name, from the folder it is in, are that folder's.
+TEST(DiscImage, AnImageNamedByABareNameFromItsOwnFolder) {
+  TempFolder folder;
+  WriteSectors(folder / "album.bin", 20 * 75);
+  WriteFile(folder / "album.cue", "FILE \"album.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+  WriteFile(folder / "album.toc", "CD_DA\nTRACK AUDIO\nFILE \"album.bin\" 0\n");
+  WriteFile(folder / "album.ccd", "[CloneCD]\nVersion=3\n[TRACK 1]\nMODE=0\nINDEX 1=0\n");
+  WriteSectors(folder / "album.img", 20 * 75);
+  std::vector<std::string> images = {"album.cue", "album.toc", "album.ccd"};
+  if (HostReadsDiscs()) {
+    WriteFile(folder / "album.nrg", AudioNrg({0}, 20 * 75));
+    images.emplace_back("album.nrg");
+  }
+  const InFolder there(folder.path());
+  for (const std::string& image : images) {
+    SCOPED_TRACE(image);
+    HostRun run(MapDrive('D', image));
+    EXPECT_EQ(run.Read(), 75);
+    EXPECT_EQ(Shown(run), (Lengths{"0:20.00"}));
+  }
+}
+
+// An absolute name that is there is that file, whatever the sheet's folder
+// or the current one hold; one that is not there is looked for beside the
+// sheet, never in the current folder. A drive path from the machine the
+// sheet was made on is found by its last parts, the most of them first.
+TEST(DiscImage, AbsoluteAndDriveNamesOfAnotherMachine) {
+  TempFolder sheet, elsewhere, current;
+  WriteSectors(elsewhere / "x.bin", 20 * 75);
+  WriteSectors(sheet / "x.bin", 30 * 75);
+  WriteSectors(current / "x.bin", 40 * 75);
+  fs::create_directory(sheet / "Album");
+  WriteSectors(sheet / "Album/DISC.BIN", 50 * 75);
+  WriteSectors(sheet / "disc.bin", 60 * 75);
+  const InFolder there(current.path());
+  struct Case {
+    const char* what;
+    std::string name;
+    Lengths lengths;
+  };
+  const Case cases[] = {
+      {"an absolute name that is there", elsewhere / "x.bin", {"0:20.00"}},
+      {"an absolute name that is not there", elsewhere / "gone/x.bin", {"0:30.00"}},
+      {"a drive path", "C:\\Rips\\Album\\disc.bin", {"0:50.00"}},
+      {"a drive path whose folder is not beside the sheet", "C:\\Rips\\Other\\disc.bin", {"1:00.00"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(sheet / "a.cue", "FILE \"" + c.name + "\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+    HostRun run(MapDrive('D', sheet / "a.cue"));
+    EXPECT_EQ(run.Read(), 75);
+    EXPECT_EQ(Shown(run), c.lengths);
+  }
+}
+
+// Regression: a sheet in UTF-16 was refused; one in Windows-1252 named its
+// files in bytes that are no UTF-8, and showed its titles as "Caf?".
+TEST(DiscImage, SheetsInTheEncodingsOfWindows) {
+  TempFolder folder;
+  WriteSectors(folder / "Caf\xC3\xA9.bin", 20 * 75);  // as this machine names it
+  WriteSectors(folder / "\xC9t\xE9.bin", 30 * 75);      // as Windows wrote it
+  WriteFile(folder / "utf16.cue", testing::Utf16(u"FILE \"Caf\u00e9.bin\" BINARY\r\n  TRACK 01 AUDIO\r\n"
+                                                 u"    TITLE \"Caf\u00e9 \u266b\"\r\n    INDEX 01 00:00:00\r\n",
+                                                 false));
+  WriteFile(folder / "windows.cue", "FILE \"Caf\xE9.bin\" BINARY\n  TRACK 01 AUDIO\n    TITLE \"Caf\xE9\"\n"
+                                    "    INDEX 01 00:00:00\nFILE \"\xC9t\xE9.bin\" BINARY\n  TRACK 02 AUDIO\n"
+                                    "    INDEX 01 00:00:00\n");
+  HostRun utf16(MapDrive('D', folder / "utf16.cue"));
+  EXPECT_EQ(utf16.Read(), 75);
+  EXPECT_EQ(Shown(utf16), (Lengths{"0:20.00"}));
+  EXPECT_EQ(utf16.program.track_details[1].title, "Caf\xC3\xA9 \xE2\x99\xAB");
+  HostRun windows(MapDrive('D', folder / "windows.cue"));
+  EXPECT_EQ(windows.Read(), 75);
+  EXPECT_EQ(Shown(windows), (Lengths{"0:20.00", "0:30.00"}));
+  EXPECT_EQ(windows.program.track_details[1].title, "Caf\xC3\xA9");
+}
+
+// Regression (a planted fault went unnoticed): every source's track of more
+// minutes than the track table holds is refused, never shown wrapped.
+TEST(DiscImage, ATrackOfMoreThan32767MinutesIsRefused) {
+  TempFolder folder;
+  WriteSectors(folder / "a.bin", 1);
+  // 32767 minutes and a frame fit; a minute more does not.
+  const std::string kCue = "FILE \"a.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+                           "    POSTGAP 9999:00:00\n    POSTGAP 9999:00:00\n    POSTGAP 9999:00:00\n";
+  WriteFile(folder / "fits.cue", kCue + "    POSTGAP 2770:00:00\n");
+  WriteFile(folder / "long.cue", kCue + "    POSTGAP 2771:00:00\n");
+  WriteFile(folder / "long.toc", "CD_DA\nTRACK AUDIO\nSILENCE 9999:00:00\nSILENCE 9999:00:00\nSILENCE 9999:00:00\n"
+                                 "SILENCE 2771:00:00\n");
+  WriteFile(folder / "long.ccd", "[CloneCD]\nVersion=3\n[TRACK 1]\nMODE=0\nINDEX 1=0\n");
+  WriteSectors(folder / "long.img", std::int64_t{32768} * 60 * 75);  // sparse: 346 GB of nothing
+  HostRun fits(MapDrive('D', folder / "fits.cue"));
+  EXPECT_EQ(fits.Read(), 75);
+  EXPECT_EQ(Shown(fits), (Lengths{"32767:00.01"}));
+  for (const char* image : {"long.cue", "long.toc", "long.ccd"}) {
     SCOPED_TRACE(image);
     HostRun run(MapDrive('D', folder / image));
     EXPECT_EQ(run.Read(), 72);
     EXPECT_EQ(run.state().TrackCount, 0);
+    EXPECT_EQ(run.program.refusal, "track 1 is longer than 32767 minutes");
   }
 }
 
@@ -209,44 +344,108 @@ TEST(DiscImage, AFolderOfTrackFilesIsReadAsBeforeWhateverCueSheetItHolds) {
 
 // ---- Nero images: the structure check before libcdio ----
 
+std::string CheckNrg(const std::string& image) {
+  const std::size_t tail = std::min(image.size(), kNrgTailBytes);
+  const Refusal refusal =
+      CheckNrgStructure(static_cast<std::int64_t>(image.size()), std::string_view(image).substr(image.size() - tail));
+  return std::to_string(refusal.code) + ": " + refusal.text;
+}
+
+// Well-formed images of each list the library reads, the track modes it
+// knows in each, and the audio tracks it finds in them.
+struct WellFormedNrg {
+  const char* what;
+  std::string image;
+  int audio_tracks;
+};
+
+std::vector<WellFormedNrg> WellFormedNrgImages() {
+  return {
+      {"CUEX (version 2)", AudioNrg({0, 750}, 1500), 2},
+      {"ETNF of audio (version 1)", EtnfNrg({750, 600}), 2},
+      {"ETNF of mode 3", EtnfNrg({75, 75}, 3), 0},
+      {"ETNF of mode 6", EtnfNrg({75}, 6), 0},
+      {"ETNF of mode 0x20", EtnfNrg({75}, 0x20), 0},
+      {"ETNF of mode 0", EtnfNrg({75}, 0), 0},
+      {"CUES (version 1)", CuesNrg({{0, 100}, {300, 50}}), 0},
+  };
+}
+
 TEST(NrgCheck, PassesWellFormedImages) {
-  for (const std::string& image : {AudioNrg({0, 750}, 1500), EtnfNrg({750, 600})}) {
-    const std::size_t tail = std::min(image.size(), kNrgTailBytes);
-    EXPECT_EQ(CheckNrgStructure(static_cast<std::int64_t>(image.size()), std::string_view(image).substr(image.size() - tail)), 0);
-  }
+  for (const WellFormedNrg& c : WellFormedNrgImages()) EXPECT_EQ(CheckNrg(c.image), "0: ") << c.what;
 }
 
 // Regression: two of five corrupt images made by hand crashed the reader
 // inside libcdio, its assertion silenced. Those five come first.
-std::vector<std::pair<std::string, std::string>> CorruptNrgImages() {
+struct CorruptNrg {
+  const char* what;
+  std::string image;
+  std::string reason;
+};
+
+std::vector<CorruptNrg> CorruptNrgImages() {
   const std::string good = AudioNrg({0, 750}, 1500);
-  const std::string end_chunk = NrgChunk("END!", "");
   auto with_chunks = [](const std::string& chunks) { return NrgVersion2(1500, chunks + NrgChunk("END!", "")); };
+  const std::string etnf_data(2000 * 2352, '\0');
+  auto etnf = [&](const std::string& list) { return NrgVersion1(etnf_data, NrgChunk("ETNF", list) + NrgChunk("END!", "")); };
+  auto cues = [](const std::vector<std::pair<std::int32_t, std::int32_t>>& tracks, std::size_t data) {
+    return NrgVersion1(std::string(data, '\0'), NrgChunk("CUES", CuesList(tracks)) + NrgChunk("END!", ""));
+  };
   return {
-      {"footer offset past the end", good.substr(0, good.size() - 8) + BigEndian(good.size() * 2, 8)},
-      {"cut in half", good.substr(0, good.size() / 2)},
-      {"chunk length past the footer", with_chunks("CUEX" + BigEndian(5000, 4) + CuexList({0, 750}, 1500))},
-      {"an empty CUES list", with_chunks(NrgChunk("CUES", ""))},
-      {"DAOX before its track list", with_chunks(NrgChunk("DAOX", DaoxData(2)) + NrgChunk("CUEX", CuexList({0, 750}, 1500)))},
-      {"no END! chunk", NrgVersion2(1500, NrgChunk("CUEX", CuexList({0, 750}, 1500)))},
-      {"a CUEX list whose lead-in is not at -150", with_chunks(NrgChunk("CUEX", CuexList({0, 750}, 1500).replace(4, 4, BigEndian(0, 4))))},
-      {"track starts that do not increase", with_chunks(NrgChunk("CUEX", CuexList({750, 750}, 1500)))},
-      {"a DAOX too short for its tracks", with_chunks(NrgChunk("CUEX", CuexList({0, 750}, 1500)) + NrgChunk("DAOX", DaoxData(1)))},
-      {"two track lists", with_chunks(NrgChunk("CUEX", CuexList({0}, 1500)) + NrgChunk("ETNF", ""))},
-      {"SINF of 3 bytes", with_chunks(NrgChunk("CUEX", CuexList({0}, 1500)) + NrgChunk("SINF", "abc"))},
-      {"an ETNF track of part of a block", EtnfNrg({750}).replace(1500 * 0 + 750 * 2352 + 12, 4, BigEndian(1000, 4))},
-      {"no footer", std::string(5000, '\0')},
-      {"empty", ""},
-      {"only a footer", std::string(4, '\0') + "NERO" + BigEndian(0, 4)},
+      {"footer offset past the end", good.substr(0, good.size() - 8) + BigEndian(good.size() * 2, 8),
+       "its footer points past the end of the image"},
+      {"cut in half", good.substr(0, good.size() / 2), "no Nero footer (NERO or NER5) at its end"},
+      {"chunk length past the footer", with_chunks("CUEX" + BigEndian(5000, 4) + CuexList({0, 750}, 1500)),
+       "CUEX of 5000 bytes runs past the footer"},
+      {"an empty CUES list", with_chunks(NrgChunk("CUES", "")), "CUES of 0 bytes: no list of a lead-in and whole tracks"},
+      {"DAOX before its track list", with_chunks(NrgChunk("DAOX", DaoxData(2)) + NrgChunk("CUEX", CuexList({0, 750}, 1500))),
+       "DAOX before the track list"},
+      {"no END! chunk", NrgVersion2(1500, NrgChunk("CUEX", CuexList({0, 750}, 1500))),
+       "its chunks end without an END! chunk"},
+      {"a CUEX list whose lead-in is not at -150",
+       with_chunks(NrgChunk("CUEX", CuexList({0, 750}, 1500).replace(4, 4, BigEndian(0, 4)))),
+       "CUEX: the lead-in is not at -150"},
+      {"track starts that do not increase", with_chunks(NrgChunk("CUEX", CuexList({750, 750}, 1500))),
+       "CUEX track 1: ends at 750, not after its start"},
+      {"a CUEX track past the image's data", with_chunks(NrgChunk("CUEX", CuexList({0, 750}, 1600))),
+       "CUEX track 2: ends past the image's data"},
+      {"a DAOX too short for its tracks",
+       with_chunks(NrgChunk("CUEX", CuexList({0, 750}, 1500)) + NrgChunk("DAOX", DaoxData(1))),
+       "DAOX of 64 bytes, too short for 2 tracks"},
+      {"two track lists", with_chunks(NrgChunk("CUEX", CuexList({0}, 1500)) + NrgChunk("ETNF", "")),
+       "a second track list, ETNF"},
+      {"SINF of 3 bytes", with_chunks(NrgChunk("CUEX", CuexList({0}, 1500)) + NrgChunk("SINF", "abc")),
+       "SINF of 3 bytes, not 4"},
+      {"an ETNF track of part of a block", EtnfNrg({750}).replace(750 * 2352 + 12, 4, BigEndian(1000, 4)),
+       "ETNF track 1: 1000 bytes, no whole number of its 2352-byte blocks"},
+      {"overlapping ETNF tracks", etnf(EtnfEntry(0, 1000 * 2352, 7, 0) + EtnfEntry(500 * 2352, 500 * 2352, 7, 500)),
+       "ETNF track 2: overlaps the track before"},
+      {"an ETNF track whose sector is not at its offset", etnf(EtnfEntry(0, 100 * 2352, 7, 5)),
+       "ETNF track 1: sector 5 does not lie at its offset 0"},
+      {"an ETNF track past the image's data", etnf(EtnfEntry(0, 2001 * 2352, 7, 0)),
+       "ETNF track 1: runs past the image's data"},
+      {"an ETNF mode the library does not read", etnf(EtnfEntry(0, 2352, 5, 0)),
+       "ETNF track 1: mode 5 is none the library reads"},
+      {"mode 6 in an ETN2 list",
+       with_chunks(NrgChunk("ETN2", BigEndian(0, 8) + BigEndian(2336, 8) + BigEndian(6, 4) + BigEndian(0, 4) +
+                                        BigEndian(0, 8))),
+       "ETN2 track 1: mode 6 is none the library reads"},
+      {"a CUES pair of two tracks", cues({{0, 100}}, 100000).replace(100000 + 8 + 16 + 1, 1, "\x05"),
+       "CUES track 1: index 0 and index 1 of different tracks"},
+      {"a CUES track of no length", cues({{0, 0}}, 100000), "CUES track 1: of no length"},
+      {"CUES starts that do not increase", cues({{300, 10}, {300, 10}}, 2000000),
+       "CUES track 2: starts at 300, not after the track before"},
+      {"a CUES track past the image's data", cues({{0, 100}}, (150 + 200) * 2336 - 1),
+       "CUES track 1: ends past the image's data"},
+      {"no footer", std::string(5000, '\0'), "no Nero footer (NERO or NER5) at its end"},
+      {"empty", "", "too short for a Nero image"},
+      {"only a footer", std::string(4, '\0') + "NERO" + BigEndian(0, 4), "its chunks end without an END! chunk"},
+      {"no track list", with_chunks(NrgChunk("SINF", BigEndian(1, 4))), "no track list (CUES, CUEX, ETNF or ETN2)"},
   };
 }
 
 TEST(NrgCheck, RefusesCorruptImages) {
-  for (const auto& [what, image] : CorruptNrgImages()) {
-    SCOPED_TRACE(what);
-    const std::size_t tail = std::min(image.size(), kNrgTailBytes);
-    EXPECT_EQ(CheckNrgStructure(static_cast<std::int64_t>(image.size()), std::string_view(image).substr(image.size() - tail)), 72);
-  }
+  for (const CorruptNrg& c : CorruptNrgImages()) EXPECT_EQ(CheckNrg(c.image), "72: " + c.reason) << c.what;
 }
 
 class NrgImage : public ::testing::Test {
@@ -264,10 +463,22 @@ TEST_F(NrgImage, AWellFormedImageIsReadThroughLibcdio) {
   EXPECT_EQ(Shown(run), (Lengths{"0:10.00", "0:15.00"}));
 }
 
+// Every image the check lets through, the library reads: audio tracks as
+// tracks, data tracks as none.
+TEST_F(NrgImage, EveryListTheCheckPassesIsRead) {
+  for (const WellFormedNrg& c : WellFormedNrgImages()) {
+    SCOPED_TRACE(c.what);
+    WriteFile(folder / "disc.nrg", c.image);
+    HostRun run(MapDrive('D', folder / "disc.nrg"));
+    EXPECT_EQ(run.Read(), 75);
+    EXPECT_EQ(run.state().TrackCount, c.audio_tracks);
+  }
+}
+
 TEST_F(NrgImage, CorruptImagesAreAnUnknownMediumNeverACrash) {
-  for (const auto& [what, image] : CorruptNrgImages()) {
-    SCOPED_TRACE(what);
-    WriteFile(folder / "bad.nrg", image);
+  for (const CorruptNrg& c : CorruptNrgImages()) {
+    SCOPED_TRACE(c.what);
+    WriteFile(folder / "bad.nrg", c.image);
     HostRun run(MapDrive('D', folder / "bad.nrg"));
     EXPECT_EQ(run.Read(), 72);
     EXPECT_EQ(run.state().TrackCount, 0);
@@ -316,6 +527,47 @@ TEST(DiscImage, ASheetNamingTheWavItsFlacWasMadeFrom) {
     EXPECT_EQ(run.Read(), 75);
     EXPECT_EQ(Shown(run), (Lengths{"0:04.00", "0:05.00"}));
   }
+}
+
+// Regression: "album.wav" found "album-live.flac" and "album.live.flac",
+// files of another name.
+TEST(DiscImage, AConvertedFileHasTheSameNameButForItsExtension) {
+  TempFolder folder;
+  for (const char* name : {"album-live.flac", "albums.flac", "album.live.flac", "xalbum.flac"}) {
+    ASSERT_TRUE(WriteSound(folder / name, kFlac, 44100, 44100));
+  }
+  WriteFile(folder / "album.flac.txt", "notes");
+  WriteFile(folder / "album.cue", "FILE \"album.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+  HostRun near_misses(MapDrive('D', folder / "album.cue"));
+  EXPECT_EQ(near_misses.Read(), 72);
+  EXPECT_EQ(near_misses.program.refusal, folder / "album.cue" + ":1: album.wav: not found beside the sheet");
+  ASSERT_TRUE(WriteSound(folder / "ALBUM.Flac", kFlac, 44100, 44100 * 3));
+  HostRun converted(MapDrive('D', folder / "album.cue"));
+  EXPECT_EQ(converted.Read(), 75);
+  EXPECT_EQ(Shown(converted), (Lengths{"0:03.00"}));
+}
+
+// A CD-Extra rip: the data track's INDEX 01 lies past the end of the WAV of
+// the audio session, or its file was never ripped. The audio is the disc.
+TEST(DiscImage, ACdExtraRipOfItsAudioAlone) {
+  TempFolder folder;
+  ASSERT_TRUE(WriteSound(folder / "album.wav", kWav, 44100, 44100 * 12, "", "", true));
+  const std::string kAudio =
+      "FILE \"album.wav\" WAVE\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n  TRACK 02 AUDIO\n    INDEX 01 00:05:00\n";
+  WriteFile(folder / "past_end.cue", kAudio + "  TRACK 03 MODE1/2352\n    INDEX 01 02:44:00\n");
+  WriteFile(folder / "not_ripped.cue", kAudio + "FILE \"data.bin\" BINARY\n  TRACK 03 MODE1/2352\n    INDEX 01 00:00:00\n");
+  for (const char* sheet : {"past_end.cue", "not_ripped.cue"}) {
+    SCOPED_TRACE(sheet);
+    HostRun run(MapDrive('D', folder / sheet));
+    EXPECT_EQ(run.Read(), 75);
+    EXPECT_EQ(Shown(run), (Lengths{"0:05.00", "0:07.00"}));
+    EXPECT_EQ(run.program.refusal, "");
+  }
+  // The rip's folder is read through its sheet, though the data was never ripped.
+  std::filesystem::remove(folder / "past_end.cue");
+  HostRun rip(MapDrive('D', folder.path()));
+  EXPECT_EQ(rip.Read(), 75);
+  EXPECT_EQ(Shown(rip), (Lengths{"0:05.00", "0:07.00"}));
 }
 
 TEST(DiscImage, AFolderWithSeveralOrABrokenCueSheetIsReadAsAudioFiles) {
@@ -400,6 +652,15 @@ TEST(DiscImage, AFlacFileWithAnEmbeddedCueSheet) {
   EXPECT_EQ(run.Read(), 75);
   EXPECT_EQ(Shown(run), (Lengths{"0:07.00", "0:05.40", "0:07.60"}));
   EXPECT_EQ(run.program.track_details[3].title, "Outro");
+}
+
+TEST(DiscImage, AFlacFileNamedByABareNameFromItsFolder) {
+  TempFolder folder;
+  ASSERT_TRUE(WriteFlacWithCueSheet(folder / "album.flac", 20, {0, 7 * 75}));
+  const InFolder there(folder.path());
+  HostRun run(MapDrive('D', "album.flac"));
+  EXPECT_EQ(run.Read(), 75);
+  EXPECT_EQ(Shown(run), (Lengths{"0:07.00", "0:13.00"}));
 }
 
 TEST(DiscImage, AFlacFileWithoutACueSheetIsNoDisc) {

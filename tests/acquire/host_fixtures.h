@@ -19,6 +19,24 @@
 
 namespace dubsort::testing {
 
+// Works in `folder` while it lives, as a user who started the program
+// there; the folder before is the current one again after.
+class InFolder {
+ public:
+  explicit InFolder(const std::filesystem::path& folder) : before_(std::filesystem::current_path()) {
+    std::filesystem::current_path(folder);
+  }
+  ~InFolder() {
+    std::error_code ignored;
+    std::filesystem::current_path(before_, ignored);
+  }
+  InFolder(const InFolder&) = delete;
+  InFolder& operator=(const InFolder&) = delete;
+
+ private:
+  std::filesystem::path before_;
+};
+
 // A track file whose length bytes 40, 41, 42 are frames, seconds, minutes.
 inline std::string TrackBytes(int minutes, int seconds, int frames) {
   std::string bytes(44, '\0');

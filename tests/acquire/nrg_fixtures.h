@@ -1,7 +1,9 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace dubsort::testing {
@@ -60,19 +62,57 @@ inline std::string AudioNrg(const std::vector<std::int32_t>& starts, std::int32_
                                    NrgChunk("END!", ""));
 }
 
-// A version 1 image ("NERO") with an ETNF list of audio tracks of `lengths` sectors.
-inline std::string EtnfNrg(const std::vector<std::int32_t>& lengths) {
+// A version 1 image ("NERO") of `chunks` after `data` bytes.
+inline std::string NrgVersion1(const std::string& data, const std::string& chunks) {
+  return data + chunks + std::string(4, '\0') + "NERO" + BigEndian(data.size(), 4);
+}
+
+// The block of an ETNF track mode: 7 audio, 0 and 2 data of 2048 bytes, the
+// rest (3, 6, 0x20) mode 2 of 2336.
+inline std::uint32_t EtnfBlock(std::uint32_t mode) { return mode == 7 ? 2352 : mode == 0 || mode == 2 ? 2048 : 2336; }
+
+// An ETNF list entry: the track's offset and length in bytes, its mode and
+// its first sector.
+inline std::string EtnfEntry(std::uint32_t offset, std::uint32_t length, std::uint32_t mode, std::uint32_t sector) {
+  return BigEndian(offset, 4) + BigEndian(length, 4) + BigEndian(mode, 4) + BigEndian(sector, 4) + BigEndian(0, 4);
+}
+
+// A version 1 image ("NERO") with an ETNF list of tracks of `lengths`
+// sectors in `mode` (audio by default).
+inline std::string EtnfNrg(const std::vector<std::int32_t>& lengths, std::uint32_t mode = 7) {
+  const std::uint32_t block = EtnfBlock(mode);
   std::string list;
   std::uint32_t offset = 0, sector = 0;
   for (std::int32_t length : lengths) {
-    list += BigEndian(offset, 4) + BigEndian(static_cast<std::uint32_t>(length) * 2352, 4) + BigEndian(7, 4) +
-            BigEndian(sector, 4) + BigEndian(0, 4);
-    offset += static_cast<std::uint32_t>(length) * 2352;
+    list += EtnfEntry(offset, static_cast<std::uint32_t>(length) * block, mode, sector);
+    offset += static_cast<std::uint32_t>(length) * block;
     sector += static_cast<std::uint32_t>(length);
   }
-  const std::string data(offset, '\0');
-  return data + NrgChunk("ETNF", list) + NrgChunk("END!", "") + std::string(4, '\0') + "NERO" +
-         BigEndian(data.size(), 4);
+  return NrgVersion1(std::string(offset, '\0'), NrgChunk("ETNF", list) + NrgChunk("END!", ""));
+}
+
+// A CUES list (version 1): a lead-in entry, then for each track an entry
+// of its start and one of its sectors in pairs of 2336-byte blocks, as the
+// library reads them.
+inline std::string CuesList(const std::vector<std::pair<std::int32_t, std::int32_t>>& tracks) {
+  auto entry = [](int track, int index, std::int32_t value) {
+    return std::string{'\x41', static_cast<char>(track), static_cast<char>(index), '\0'} +
+           BigEndian(static_cast<std::uint32_t>(value), 4);
+  };
+  std::string list = entry(0, 0, -150);
+  for (std::size_t i = 0; i < tracks.size(); ++i) {
+    list += entry(static_cast<int>(i) + 1, 0, tracks[i].first) + entry(static_cast<int>(i) + 1, 1, tracks[i].second);
+  }
+  // The library pairs the entries after the lead-in; the last one is the lead-out's.
+  return list + entry(0xAA, 1, 0);
+}
+
+// A version 1 image with a CUES list of tracks {start, pairs of blocks},
+// its data long enough for them.
+inline std::string CuesNrg(const std::vector<std::pair<std::int32_t, std::int32_t>>& tracks) {
+  std::int64_t end = 0;
+  for (const auto& [start, pairs] : tracks) end = std::max<std::int64_t>(end, (start + 150 + 2 * std::int64_t{pairs}) * 2336);
+  return NrgVersion1(std::string(static_cast<std::size_t>(end), '\0'), NrgChunk("CUES", CuesList(tracks)) + NrgChunk("END!", ""));
 }
 
 }  // namespace dubsort::testing

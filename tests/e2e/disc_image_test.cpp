@@ -70,6 +70,33 @@ TEST(DiscImageBatchRun, ACueSheetsTracksReachTheSelectionScreen) {
   EXPECT_EQ(run.err, "");
 }
 
+// A refused sheet ends in the same report as ever; why it was refused is
+// one line on standard error, after the screen: the sheet, the line, what
+// is wrong.
+TEST(DiscImageBatchRun, ARefusedCueSheetSaysWhyOnStandardError) {
+  TempFolder folder;
+  WriteFile(folder / "album.cue",
+            "TITLE \"Album\"\nFILE \"album.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n"
+            "  TRACK 02 AUDIO\n    INDEX 01 74:10:00\n");
+  WriteFile(folder / "album.bin", "");
+  fs::resize_file(folder / "album.bin", std::uintmax_t{74 * 60 * 75 + 2 * 75 + 31} * 2352);
+  const RunResult run = RunBatch("D\r30\rn", {.env = {{"DUBSORT_DRIVE_D", folder / "album.cue"}}});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, kReport);
+  EXPECT_EQ(run.err, "dubsort: " + folder / "album.cue" +
+                         ":6: INDEX 01 at 74:10:00 lies past the end of album.bin (74:02:31)\n");
+}
+
+// Regression: a length a playlist gave in place of its file's stood in
+// without a word.
+TEST(DiscImageBatchRun, APlaylistsStandInLengthIsToldOnStandardError) {
+  TempFolder folder;
+  WriteFile(folder / "mix.m3u", "#EXTINF:185,Band - Gone\ngone.flac\n");
+  const RunResult run = RunBatch("D\r30\r", {.env = {{"DUBSORT_DRIVE_D", folder / "mix.m3u"}}});
+  EXPECT_NE(run.out.find("Track  1: Band - Gone"), std::string::npos) << run.out;
+  EXPECT_EQ(run.err, "dubsort: " + folder / "mix.m3u" + ":2: gone.flac: no such file, so the playlist's 3:05.00 stands in\n");
+}
+
 // Regression: libcdio's crash in the child process that reads the image ran
 // the front end's signal handlers there, which gave the terminal back under
 // the running program (keys echoed, the answer never came).

@@ -244,7 +244,11 @@ TEST(PlanTarget, TheFilesTheRunReadsAreRefusedUnderAnyName) {
                               : RunBatch("D\r10\r\r", {.arguments = {"--plan", file}, .env = {{"DUBSORT_DRIVE_D", place}}});
     EXPECT_NE(run.out.find("All tracks will fit on SIDE ONE."), std::string::npos) << run.out;
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(Shown(run.err, folder), "dubsort: --plan @/" + c.file + ": that is " + c.words + "\n");
+    // After what the reading had to say (a playlist's stand-in length).
+    const std::string err = Shown(run.err, folder);
+    EXPECT_TRUE(err.ends_with("\ndubsort: --plan @/" + c.file + ": that is " + c.words + "\n") ||
+                err == "dubsort: --plan @/" + c.file + ": that is " + c.words + "\n")
+        << err;
     EXPECT_EQ(ReadWholeFile(file), before);
   }
 }

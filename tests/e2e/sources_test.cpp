@@ -69,7 +69,11 @@ TEST_F(SourcesBatchRun, ThreeSourcesMakeOneListNumberedAcrossThem) {
   // Down to track 3, the cue sheet's first, whose title shows below the box.
   const RunResult run = Run("\033[B\033[B\033", {"/T:14"}, {"cd", "album.cue", "mix.m3u"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.err, "");
+  // The streams' lengths are the playlist's, and the user is told so.
+  const std::string mix = folder / "mix.m3u";
+  EXPECT_EQ(run.err, "dubsort: " + mix + ":3: http://radio.example/1.mp3: a stream, not a file, so the playlist's 3:05.00 "
+                     "stands in\ndubsort: " + mix + ":5: http://radio.example/2.mp3: a stream, not a file, so the "
+                     "playlist's 3:05.00 stands in\n");
   EXPECT_EQ(run.out, testing::SelectionScreen({
                          testing::kEmptyBoxRow,
                          "        ║Track  1    3:00   Y   ║",

@@ -52,7 +52,7 @@ TEST(FinishDiscTable, GivesEachTrackTheSectorsUpToTheNextStart) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     DiscTable disc = c.disc;
-    ASSERT_EQ(FinishDiscTable(disc), 0);
+    ASSERT_EQ(Shown(FinishDiscTable(disc)), "0: ");
     EXPECT_EQ(Lengths(disc), c.lengths);
   }
 }
@@ -61,30 +61,72 @@ TEST(FinishDiscTable, RefusesATableThatCannotBeRight) {
   struct Case {
     const char* what;
     DiscTable disc;
+    std::string reason;
   };
   const Case cases[] = {
-      {"no tracks", Table({}, 4500)},
-      {"starts that do not increase", Table({{1, true, 0, 1}, {2, true, 0, 1}, {3, true, 500, 1}}, 900)},
-      {"starts that go back", Table({{1, true, 1000, 1}, {2, true, 500, 1}}, 9000)},
-      {"a lead-out before the last start", Table({{1, true, 0, 1}, {2, true, 500, 1}}, 500)},
-      {"a start before the disc", Table({{1, true, -150, 1}}, 500)},
-      {"track numbers that do not increase", Table({{2, true, 0, 1}, {2, true, 500, 1}}, 900)},
-      {"track 0", Table({{0, true, 0, 1}}, 900)},
-      {"track 100", Table({{100, true, 0, 1}}, 900)},
-      {"sessions going back", Table({{1, true, 0, 2}, {2, true, 500, 1}}, 900)},
-      {"a second session too close for its gap", Table({{1, true, 0, 1}, {2, false, 11000, 2}}, 20000)},
+      {"no tracks", Table({}, 4500), "no track"},
+      {"starts that do not increase", Table({{1, true, 0, 1}, {2, true, 0, 1}, {3, true, 500, 1}}, 900),
+       "track 02 starts at 00:00:00, not after track 01 at 00:00:00"},
+      {"starts that go back", Table({{1, true, 1000, 1}, {2, true, 500, 1}}, 9000),
+       "track 02 starts at 00:06:50, not after track 01 at 00:13:25"},
+      {"a lead-out before the last start", Table({{1, true, 0, 1}, {2, true, 500, 1}}, 500),
+       "the disc ends at 00:06:50, not after the start of track 02 at 00:06:50"},
+      {"a start before the disc", Table({{1, true, -150, 1}}, 500), "track 01 starts before the disc, at sector -150"},
+      {"track numbers that do not increase", Table({{2, true, 0, 1}, {2, true, 500, 1}}, 900),
+       "track 02 after track 02: track numbers must increase"},
+      {"track 0", Table({{0, true, 0, 1}}, 900), "track 0: track numbers are 1 to 99"},
+      {"track 100", Table({{100, true, 0, 1}}, 900), "track 100: track numbers are 1 to 99"},
+      {"session 0", Table({{1, true, 0, 0}}, 900), "track 01 is in session 0: sessions are counted from 1"},
+      {"sessions going back", Table({{1, true, 0, 2}, {2, true, 500, 1}}, 900),
+       "track 02 of session 1 after track 01 of session 2: sessions must increase"},
+      {"a second session too close for its gap", Table({{1, true, 0, 1}, {2, false, 11000, 2}}, 20000),
+       "track 02 of session 2 starts at 02:26:50, too soon after track 01 at 00:00:00 for the 11400 sectors between sessions"},
       {"a session lead-out after the next session's start",
-       Table({{1, true, 0, 1}, {2, false, 20000, 2}}, 30000, {25000})},
+       Table({{1, true, 0, 1}, {2, false, 20000, 2}}, 30000, {25000}),
+       "session 1 ends at 05:33:25, after track 02 of session 2 starts at 04:26:50"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     DiscTable disc = c.disc;
-    EXPECT_EQ(FinishDiscTable(disc), 72);
+    EXPECT_EQ(Shown(FinishDiscTable(disc)), "72: " + c.reason);
   }
   DiscTable many;
   for (int n = 1; n <= 100; ++n) many.tracks.push_back({n > 99 ? 99 : n, true, n * 100, 0});
   many.lead_out = 20000;
-  EXPECT_EQ(FinishDiscTable(many), 72);
+  EXPECT_EQ(Shown(FinishDiscTable(many)), "72: more than 99 tracks");
+}
+
+// A sheet's table names the line of the track that is wrong.
+TEST(FinishDiscTable, RefusesAtTheLineOfTheTrack) {
+  DiscTable disc = Table({{1, true, 0, 1}, {2, true, 0, 1}}, 900);
+  disc.tracks[1].line = 12;
+  EXPECT_EQ(Shown(FinishDiscTable(disc)), "72: 12: track 02 starts at 00:00:00, not after track 01 at 00:00:00");
+}
+
+TEST(MeasureImageFile, AFileThatIsMissingOrUnreadableLeavesTheImageUnreadable) {
+  struct Case {
+    const char* what;
+    Refusal measured;
+    std::int64_t size;
+    std::string shown;
+  };
+  const Case cases[] = {
+      {"measured", {}, 1234, "0: "},
+      {"missing", Refuse(75, "a.wav: not found beside the sheet"), 0, "72: a.wav: not found beside the sheet"},
+      {"no audio", Refuse(72, "a.wav: no decoder reads it"), 0, "72: a.wav: no decoder reads it"},
+      {"an I/O error", Refuse(57), 0, "57: a.wav: cannot be read"},
+      {"a length below 0", {}, -1, "72: a.wav: its length cannot be known"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::int64_t size = 99;
+    const FileMeasure measure = [&](const std::string&, FileKind, std::int64_t& measured) {
+      measured = c.size;
+      return c.measured;
+    };
+    EXPECT_EQ(Shown(MeasureImageFile(measure, "a.wav", FileKind::kAudio, size)), c.shown);
+    EXPECT_EQ(size, c.measured || c.size < 0 ? 99 : c.size);
+  }
 }
 
 TEST(AudioFrames, PadsAPartOfAFrameAtTheEndToAWholeOne) {

@@ -11,6 +11,8 @@
 
 #include "formats/disc_table.h"
 #include "formats/disc_layout.h"
+#include "program/failures.h"
+#include "text_fixtures.h"
 
 namespace dubsort::testing {
 
@@ -19,7 +21,8 @@ constexpr std::int64_t Msf(int minutes, int seconds, int frames) { return (minut
 
 // The files an image names, kept in memory: each a kind and a size (bytes
 // for a binary file, CD frames for an audio one). A file asked for as the
-// wrong kind cannot be read (72), a missing one is 75.
+// wrong kind cannot be read (72), a missing one is 75, each refusal naming
+// the file as the host's measure does.
 struct MemoryFiles {
   struct File {
     FileKind kind;
@@ -32,10 +35,10 @@ struct MemoryFiles {
     return [this](const std::string& name, FileKind kind, std::int64_t& size) {
       asked.push_back(name);
       const auto found = files.find(name);
-      if (found == files.end()) return 75;
-      if (found->second.kind != kind) return 72;
+      if (found == files.end()) return Refuse(75, name + ": not found beside the sheet");
+      if (found->second.kind != kind) return Refuse(72, name + ": no decoder reads it");
       size = found->second.size;
-      return 0;
+      return Refusal{};
     };
   }
 };
@@ -65,15 +68,34 @@ struct LayoutCase {
   std::vector<std::int64_t> lengths;
 };
 
-using SheetReader = int (*)(std::string_view, const FileMeasure&, DiscTable&);
+using SheetReader = Refusal (*)(std::string_view, const FileMeasure&, DiscTable&);
+
+// A refusal as "code: text", so that a failed comparison shows both.
+inline std::string Shown(const Refusal& refusal) { return std::to_string(refusal.code) + ": " + refusal.text; }
 
 inline void ExpectLayout(SheetReader read, const LayoutCase& c) {
   SCOPED_TRACE(c.what);
   MemoryFiles files{c.files, {}};
   DiscTable disc;
-  ASSERT_EQ(read(c.sheet, files.Measure(), disc), 0);
+  ASSERT_EQ(Shown(read(c.sheet, files.Measure(), disc)), "0: ");
   EXPECT_EQ(Starts(disc), c.starts);
   EXPECT_EQ(Lengths(disc), c.lengths);
+}
+
+// A sheet that is refused, the files it names, and the reason, after the
+// code 72 every refusal of a sheet has.
+struct RefusalCase {
+  const char* what;
+  std::string sheet;
+  std::string reason;
+  std::map<std::string, MemoryFiles::File> files = {};
+};
+
+inline void ExpectRefusal(SheetReader read, const RefusalCase& c) {
+  SCOPED_TRACE(c.what);
+  MemoryFiles files{c.files, {}};
+  DiscTable disc;
+  EXPECT_EQ(Shown(read(c.sheet, files.Measure(), disc)), "72: " + c.reason);
 }
 
 }  // namespace dubsort::testing

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "text_fixtures.h"
+
 namespace dubsort::testing {
 namespace {
 
@@ -87,23 +89,32 @@ TEST(ParseM3uPath, PathsUrlsAndWhatIsNone) {
     bool is_path;
     const char* path;
     bool url;
+    const char* file;
   };
   const Case cases[] = {
-      {"01 Song.flac", true, "01 Song.flac", false},
-      {"  sub/02.mp3\t", true, "sub/02.mp3", false},
-      {"/home/me/Music/03.ogg", true, "/home/me/Music/03.ogg", false},
-      {"../up.flac", true, "../up.flac", false},
-      {"http://radio.invalid/live", true, "http://radio.invalid/live", true},
-      {"HTTPS://x.invalid/a.mp3", true, "HTTPS://x.invalid/a.mp3", true},
-      {"file:///home/me/a.flac", true, "file:///home/me/a.flac", true},
-      {"svn+ssh://host/x", true, "svn+ssh://host/x", true},
-      {"://nothing", true, "://nothing", false},
-      {"1http://x", true, "1http://x", false},
-      {"C:\\Music\\a.flac", true, "C:\\Music\\a.flac", false},
-      {"", false, "", false},
-      {"   ", false, "", false},
-      {"# comment", false, "", false},
-      {"  #indented comment", false, "", false},
+      {"01 Song.flac", true, "01 Song.flac", false, "01 Song.flac"},
+      {"  sub/02.mp3\t", true, "sub/02.mp3", false, "sub/02.mp3"},
+      {"/home/me/Music/03.ogg", true, "/home/me/Music/03.ogg", false, "/home/me/Music/03.ogg"},
+      {"../up.flac", true, "../up.flac", false, "../up.flac"},
+      {"http://radio.invalid/live", true, "http://radio.invalid/live", true, ""},
+      {"HTTPS://x.invalid/a.mp3", true, "HTTPS://x.invalid/a.mp3", true, ""},
+      {"svn+ssh://host/x", true, "svn+ssh://host/x", true, ""},
+      {"://nothing", true, "://nothing", false, "://nothing"},
+      {"1http://x", true, "1http://x", false, "1http://x"},
+      {"C:\\Music\\a.flac", true, "C:\\Music\\a.flac", false, "C:\\Music\\a.flac"},
+      // File URLs, as VLC and Rhythmbox write them, name the file they hold.
+      {"file:///home/me/a.flac", true, "file:///home/me/a.flac", false, "/home/me/a.flac"},
+      {"FILE:///home/me/a%20b%2Cc%25.flac", true, "FILE:///home/me/a%20b%2Cc%25.flac", false, "/home/me/a b,c%.flac"},
+      {"file:///home/me/Caf%C3%A9%zz%4.flac", true, "file:///home/me/Caf%C3%A9%zz%4.flac", false,
+       "/home/me/Caf\xC3\xA9%zz%4.flac"},
+      {"file://localhost/srv/a.flac", true, "file://localhost/srv/a.flac", false, "/srv/a.flac"},
+      {"file:///C:/Music/a.flac", true, "file:///C:/Music/a.flac", false, "C:/Music/a.flac"},
+      {"file://server/share/a.flac", true, "file://server/share/a.flac", true, ""},
+      {"file://localhost", true, "file://localhost", true, ""},
+      {"", false, "", false, ""},
+      {"   ", false, "", false, ""},
+      {"# comment", false, "", false, ""},
+      {"  #indented comment", false, "", false, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
@@ -111,6 +122,7 @@ TEST(ParseM3uPath, PathsUrlsAndWhatIsNone) {
     EXPECT_EQ(ParseM3uPath(c.line, entry), c.is_path);
     EXPECT_EQ(entry.path, c.path);
     EXPECT_EQ(entry.url, c.url);
+    EXPECT_EQ(entry.file, c.file);
   }
 }
 
@@ -199,12 +211,61 @@ TEST(ParsePlaylist, StopsAt99Entries) {
 TEST(ParsePlaylist, OddBytesAreKeptAsTheyStand) {
   const std::string nul("a\0b.flac\n", 9);
   EXPECT_EQ(Paths(ParsePlaylist(nul, PlaylistFormat::kM3u)), (std::vector<std::string>{std::string("a\0b.flac", 8)}));
-  EXPECT_EQ(Paths(ParsePlaylist("\xff\xfe.mp3\n", PlaylistFormat::kM3u)), (std::vector<std::string>{"\xff\xfe.mp3"}));
+  EXPECT_EQ(Paths(ParsePlaylist("a.mp3\n\xff\xfe.mp3\n", PlaylistFormat::kM3u8)),
+            (std::vector<std::string>{"a.mp3", "\xff\xfe.mp3"}));
   const std::string long_line(1 << 20, 'x');
   EXPECT_EQ(Paths(ParsePlaylist("#EXTINF:1," + long_line + "\n" + long_line + "\n", PlaylistFormat::kM3u)),
             (std::vector<std::string>{long_line}));
   EXPECT_TRUE(ParsePlaylist("", PlaylistFormat::kM3u).empty());
   EXPECT_TRUE(ParsePlaylist("\n\r\n#\n", PlaylistFormat::kPls).empty());
+}
+
+// A refusal of an entry names its line as an editor counts them.
+TEST(ParsePlaylist, EachEntryKeepsTheLineOfItsPath) {
+  const auto m3u = ParsePlaylist("#EXTM3U\r\n#EXTINF:10,One\r\none.flac\r\n\r\n# comment\r\ntwo.flac\nthree.flac",
+                                 PlaylistFormat::kM3u);
+  ASSERT_EQ(m3u.size(), 3u);
+  EXPECT_EQ((std::vector<int>{m3u[0].line, m3u[1].line, m3u[2].line}), (std::vector<int>{3, 6, 7}));
+  const auto pls = ParsePlaylist("[playlist]\nTitle2=Two\nFile2=two.flac\nFile1=one.flac\n", PlaylistFormat::kPls);
+  ASSERT_EQ(pls.size(), 2u);
+  EXPECT_EQ((std::vector<int>{pls[0].line, pls[1].line}), (std::vector<int>{4, 3}));
+}
+
+// Regression: a playlist written on Windows in its code page showed
+// "Caf?" and named a file whose name is in UTF-8 on this machine by bytes
+// that are no UTF-8.
+TEST(ParsePlaylist, TextInTheEncodingsPlaylistsAreWrittenIn) {
+  struct Case {
+    const char* what;
+    std::string text;
+    PlaylistFormat format;
+    std::string path, title;
+  };
+  const std::string kLegacy = "#EXTINF:1,Caf\xE9 \x96 \x93Live\x94\nCaf\xE9.flac\n";
+  const std::string kUtf8 = "Caf\xC3\xA9.flac";
+  const Case cases[] = {
+      // An en dash is no " - ": the title stays whole.
+      {".m3u in Windows-1252", kLegacy, PlaylistFormat::kM3u, kUtf8,
+       "Caf\xC3\xA9 \xE2\x80\x93 \xE2\x80\x9CLive\xE2\x80\x9D"},
+      {".pls in Windows-1252", "[playlist]\nFile1=Caf\xE9.flac\nTitle1=Caf\xE9\n", PlaylistFormat::kPls, kUtf8,
+       "Caf\xC3\xA9"},
+      {".m3u8 is UTF-8 whatever it holds", kLegacy, PlaylistFormat::kM3u8, "Caf\xE9.flac",
+       "Caf\xE9 \x96 \x93Live\x94"},
+      {"UTF-8 after its byte order mark, whatever it holds", "\xEF\xBB\xBF" + kLegacy, PlaylistFormat::kM3u,
+       "Caf\xE9.flac", "Caf\xE9 \x96 \x93Live\x94"},
+      {"UTF-8 without a byte order mark", "#EXTINF:1,Caf\xC3\xA9\n" + kUtf8 + "\n", PlaylistFormat::kM3u, kUtf8,
+       "Caf\xC3\xA9"},
+      {"UTF-16", Utf16(u"#EXTINF:1,Caf\u00e9\r\nCaf\u00e9.flac\r\n", false), PlaylistFormat::kM3u8, kUtf8,
+       "Caf\xC3\xA9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto entries = ParsePlaylist(c.text, c.format);
+    ASSERT_EQ(entries.size(), 1u);
+    EXPECT_EQ(entries[0].path, c.path);
+    EXPECT_EQ(entries[0].file, c.path);
+    EXPECT_EQ(entries[0].title, c.title);
+  }
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ TEST(TocFile, LaysOutTheTracksAsCdrdaoBurnsThem) {
 TEST(TocFile, ReadsWhatCdrdaoWrites) {
   MemoryFiles files{{{"data.wav", Audio(Msf(7, 33, 0))}}, {}};
   DiscTable disc;
-  ASSERT_EQ(ReadTocFile("CD_DA\n\nCD_TEXT {\n  LANGUAGE_MAP {\n    0 : EN\n  }\n\n  LANGUAGE 0 {\n"
+  ASSERT_EQ(Shown(ReadTocFile("CD_DA\n\nCD_TEXT {\n  LANGUAGE_MAP {\n    0 : EN\n  }\n\n  LANGUAGE 0 {\n"
                         "    TITLE \"Album\"\n    PERFORMER \"Artist\"\n    DISC_ID \"XY12\"\n    UPC_EAN \"\"\n"
                         "    SIZE_INFO { 0, 1, 12, 0, 21, 14, 0, 0, 0, 0, 0, 0,\n                0, 0, 0, 0}\n  }\n}\n\n"
                         "// Track 1\nTRACK AUDIO\nNO COPY\nNO PRE_EMPHASIS\nTWO_CHANNEL_AUDIO\nISRC \"USUM70000001\"\n"
@@ -77,8 +77,8 @@ TEST(TocFile, ReadsWhatCdrdaoWrites) {
                         "FILE \"data.wav\" 0 04:21:30\n\n"
                         "// Track 2\nTRACK AUDIO\nNO COPY\nNO PRE_EMPHASIS\nTWO_CHANNEL_AUDIO\n"
                         "FILE \"data.wav\" 04:21:30 03:11:45\nSTART 00:01:65\n",
-                        files.Measure(), disc),
-            0);
+                        files.Measure(), disc)),
+            "0: ");
   EXPECT_EQ(Starts(disc), (std::vector<std::int64_t>{0, Msf(4, 21, 30) + Msf(0, 1, 65)}));
   EXPECT_EQ(Lengths(disc), (std::vector<std::int64_t>{Msf(4, 23, 20), Msf(3, 9, 55)}));
   EXPECT_EQ(disc.tracks[0].details.title, "Song");
@@ -87,7 +87,7 @@ TEST(TocFile, ReadsWhatCdrdaoWrites) {
 TEST(TocFile, KeepsTheTitlesOfCdTextsFirstLanguage) {
   MemoryFiles files{{{"disc.bin", Binary(1500)}}, {}};
   DiscTable disc;
-  ASSERT_EQ(ReadTocFile("CD_DA\n"
+  ASSERT_EQ(Shown(ReadTocFile("CD_DA\n"
                         "CD_TEXT {\n  LANGUAGE_MAP {\n    0 : EN\n  }\n"
                         "  LANGUAGE 0 {\n    TITLE \"Album\"\n    PERFORMER \"Band\"\n"
                         "    SIZE_INFO { 0, 1, 2, 0, 0, 0 }\n  }\n}\n"
@@ -96,10 +96,11 @@ TEST(TocFile, KeepsTheTitlesOfCdTextsFirstLanguage) {
                         "  LANGUAGE 1 {\n    TITLE \"Lied\"\n  }\n}\n"
                         "FILE \"disc.bin\" 0 00:10:00\n"
                         "TRACK AUDIO\nCD_TEXT { LANGUAGE 0 { TITLE \"Two\" } }\nFILE \"disc.bin\" 00:10:00\n",
-                        files.Measure(), disc),
-            0);
+                        files.Measure(), disc)),
+            "0: ");
   ASSERT_EQ(disc.tracks.size(), 2u);
-  EXPECT_EQ(disc.tracks[0].details.title, "Song \"One\" \xE4");
+  // CD-Text's octal escapes are ISO 8859-1, as cdrdao writes them.
+  EXPECT_EQ(disc.tracks[0].details.title, "Song \"One\" \xC3\xA4");
   EXPECT_EQ(disc.tracks[0].details.artist, "Singer");
   EXPECT_EQ(disc.tracks[0].details.path, "disc.bin");
   EXPECT_EQ(disc.tracks[1].details.title, "Two");
@@ -108,50 +109,98 @@ TEST(TocFile, KeepsTheTitlesOfCdTextsFirstLanguage) {
 }
 
 TEST(TocFile, RefusesWhatCannotBeRight) {
-  struct Case {
-    const char* what;
-    std::string toc;
+  const std::string kTimeRule =
+      ": a time is mm:ss:ff, with seconds below 60 and frames below 75, or a number of samples";
+  const RefusalCase cases[] = {
+      {"no toc at all", "this is not a toc file\n", "1: unknown statement this before the first TRACK"},
+      {"empty", "", "no TRACK: this is no table of contents"},
+      {"no track", "CD_DA\n", "no TRACK: this is no table of contents"},
+      {"a catalog without its number", "CATALOG 123\nTRACK AUDIO\n",
+       "1: CATALOG needs its number in quotes"},
+      {"a track without its mode", "CD_DA\nTRACK\n", "2: TRACK needs a mode, as in TRACK AUDIO"},
+      {"an unknown mode", "TRACK MODE9\nFILE \"disc.bin\" 0\n", "1: unknown track mode MODE9"},
+      {"a file without its start", "TRACK AUDIO\nFILE \"disc.bin\"\n",
+       "2: the start of FILE \"disc.bin\" is missing at the end of the file"},
+      {"a file without its name", "TRACK AUDIO\nFILE 0 00:10:00\n", "2: FILE needs its file name in quotes"},
+      {"an offset of no number", "TRACK AUDIO\nFILE \"disc.bin\" #x 0\n", "2: #x: an offset is a number of bytes"},
+      {"seconds of 60", "TRACK AUDIO\nFILE \"disc.bin\" 0 00:60:00\n",
+       "2: the length of FILE \"disc.bin\" 00:60:00" + kTimeRule},
+      {"a silence without its length", "TRACK AUDIO\nSILENCE\nFILE \"disc.bin\" 0\n",
+       "3: the length of SILENCE is missing before FILE"},
+      {"an unclosed string", "TRACK AUDIO\nFILE \"disc.bin 0\n", "2: string left open"},
+      {"an unclosed string ending in a backslash", "TRACK AUDIO\nFILE \"disc.bin\\", "2: string left open"},
+      {"an unclosed string in the header", "CD_DA\nCATALOG \"0000\nTRACK AUDIO\nSILENCE 1\n", "2: string left open"},
+      {"an unclosed CD_TEXT", "CD_TEXT { LANGUAGE 0 { TITLE \"x\" }\nTRACK AUDIO\nFILE \"disc.bin\" 0\n",
+       "1: CD_TEXT block left open"},
+      {"a CD_TEXT of a track left open", "TRACK AUDIO\nCD_TEXT {\n LANGUAGE 0 {\n TITLE \"x\"\n",
+       "2: CD_TEXT block left open"},
+      {"a CD_TEXT without its block", "CD_TEXT TRACK AUDIO\n", "1: CD_TEXT needs a { block }"},
+      {"something else in a CD_TEXT", "CD_TEXT { TITLE \"x\" }\nTRACK AUDIO\n", "1: unexpected TITLE in CD_TEXT"},
+      {"a track with nothing in it", "TRACK AUDIO\nTRACK AUDIO\nFILE \"disc.bin\" 0\n",
+       "1: track 1 holds no FILE, DATAFILE, SILENCE or ZERO"},
+      {"START twice", "TRACK AUDIO\nFILE \"disc.bin\" 0\nSTART 00:01:00\nSTART 00:02:00\n",
+       "4: a second START or PREGAP in one TRACK"},
+      {"PREGAP after START", "TRACK AUDIO\nSTART\nPREGAP 00:02:00\nFILE \"disc.bin\" 0\n",
+       "3: a second START or PREGAP in one TRACK"},
+      {"an unknown statement", "TRACK AUDIO\nFILE \"disc.bin\" 0\nLOUDER 11\n", "3: unknown statement LOUDER"},
+      {"NO without its flag", "TRACK AUDIO\nNO LOUDER\nFILE \"disc.bin\" 0\n", "2: NO LOUDER: unknown flag"},
+      {"something after the last track", "TRACK AUDIO\nFILE \"disc.bin\" 0\n}\n", "3: unexpected }"},
   };
-  const Case cases[] = {
-      {"no toc at all", "this is not a toc file\n"},
-      {"empty", ""},
-      {"no track", "CD_DA\n"},
-      {"an unknown mode", "TRACK MODE9\nFILE \"disc.bin\" 0\n"},
-      {"a file without its start", "TRACK AUDIO\nFILE \"disc.bin\"\n"},
-      {"a file without its name", "TRACK AUDIO\nFILE 0 00:10:00\n"},
-      {"seconds of 60", "TRACK AUDIO\nFILE \"disc.bin\" 0 00:60:00\n"},
-      {"an unclosed string", "TRACK AUDIO\nFILE \"disc.bin 0\n"},
-      {"an unclosed CD_TEXT", "CD_TEXT { LANGUAGE 0 { TITLE \"x\" }\nTRACK AUDIO\nFILE \"disc.bin\" 0\n"},
-      {"a track with nothing in it", "TRACK AUDIO\nTRACK AUDIO\nFILE \"disc.bin\" 0\n"},
-      {"START twice", "TRACK AUDIO\nFILE \"disc.bin\" 0\nSTART 00:01:00\nSTART 00:02:00\n"},
-      {"an unknown statement", "TRACK AUDIO\nFILE \"disc.bin\" 0\nLOUDER 11\n"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    TocSheet sheet;
-    EXPECT_EQ(ParseTocFile(c.toc, sheet), 72);
-  }
+  for (const RefusalCase& c : cases) ExpectRefusal(ReadTocFile, c);
+  std::string hundred;
+  for (int n = 0; n < 100; ++n) hundred += "TRACK AUDIO\nSILENCE 1\n";
+  ExpectRefusal(ReadTocFile, {"100 tracks", hundred, "199: track 100: a disc holds at most 99"});
 }
 
 TEST(TocFile, RefusesATrackPastTheEndOfItsFile) {
   const std::map<std::string, MemoryFiles::File> thirty_seconds{{"disc.bin", Binary(Msf(0, 30, 0))}};
+  const RefusalCase cases[] = {
+      {"a length past the end", "TRACK AUDIO\nFILE \"disc.bin\" 0 01:00:00\n",
+       "2: 01:00:00 from 00:00:00 runs past the end of disc.bin (00:30:00)", thirty_seconds},
+      {"a start past the end", "TRACK AUDIO\nFILE \"disc.bin\" 00:40:00\n",
+       "2: the start 00:40:00 lies past the end of disc.bin (00:30:00)", thirty_seconds},
+      {"a start at the end", "TRACK AUDIO\nFILE \"disc.bin\" 00:30:00\n",
+       "1: track 1 lays out nothing: its items add up to 00:00:00", thirty_seconds},
+      {"a START after the track's end", "TRACK AUDIO\nFILE \"disc.bin\" 0 00:10:00\nSTART 00:20:00\n",
+       "3: nothing of track 1 follows its start at 00:20:00 (it lays out 00:10:00)", thirty_seconds},
+      {"START as a track's last statement", "TRACK AUDIO\nFILE \"disc.bin\" 0 00:10:00\nSTART\n",
+       "3: nothing of track 1 follows its start at 00:10:00 (it lays out 00:10:00)", thirty_seconds},
+      {"a PREGAP with nothing after it", "TRACK AUDIO\nFILE \"disc.bin\" 0\nTRACK AUDIO\nPREGAP 00:02:00\n",
+       "4: nothing of track 2 follows its start at 00:02:00 (it lays out 00:02:00)", thirty_seconds},
+      {"an offset past the end", "TRACK AUDIO\nFILE \"disc.bin\" #99999999 0\n",
+       "2: #99999999 lies past the end of disc.bin (5292000 bytes)", thirty_seconds},
+      {"a missing file", "TRACK AUDIO\nFILE \"gone.bin\" 0\n", "2: gone.bin: not found beside the sheet", thirty_seconds},
+      {"a missing file after SILENCE", "CD_DA\nTRACK AUDIO\nSILENCE 00:02:00\nFILE \"gone.bin\" 0\n",
+       "4: gone.bin: not found beside the sheet", thirty_seconds},
+      {"a WAV file no decoder reads", "TRACK AUDIO\nFILE \"disc.wav\" 0\n", "2: disc.wav: no decoder reads it",
+       {{"disc.wav", Binary(10)}}},
+      {"tracks longer than any disc", "TRACK AUDIO\nFILE \"huge.bin\" 0\nFILE \"huge.bin\" 0\n",
+       "3: the tracks run past 477218:35:23, longer than any disc", {{"huge.bin", Binary(std::int64_t{1} << 30)}}},
+  };
+  for (const RefusalCase& c : cases) ExpectRefusal(ReadTocFile, c);
+}
+
+// Regression: a .toc in UTF-16 was refused, and one in Windows-1252 kept
+// bytes that are no UTF-8 in its titles.
+TEST(TocFile, TitlesInTheEncodingsSheetsAreWrittenIn) {
   struct Case {
     const char* what;
     std::string toc;
+    const char* title;
   };
   const Case cases[] = {
-      {"a length past the end", "TRACK AUDIO\nFILE \"disc.bin\" 0 01:00:00\n"},
-      {"a start past the end", "TRACK AUDIO\nFILE \"disc.bin\" 00:40:00\n"},
-      {"a start at the end", "TRACK AUDIO\nFILE \"disc.bin\" 00:30:00\n"},
-      {"a START after the track's end", "TRACK AUDIO\nFILE \"disc.bin\" 0 00:10:00\nSTART 00:20:00\n"},
-      {"an offset past the end", "TRACK AUDIO\nFILE \"disc.bin\" #99999999 0\n"},
-      {"a missing file", "TRACK AUDIO\nFILE \"gone.bin\" 0\n"},
+      {"UTF-16LE", Utf16(u"TRACK AUDIO\nCD_TEXT { LANGUAGE 0 { TITLE \"\u00e9\" } }\nSILENCE 1\n", false), "\xC3\xA9"},
+      {"Windows-1252", "TRACK AUDIO\nCD_TEXT { LANGUAGE 0 { TITLE \"\x93" "Caf\xE9\x94\" } }\nSILENCE 1\n",
+       "\xE2\x80\x9C" "Caf\xC3\xA9\xE2\x80\x9D"},
+      {"UTF-8 and an escape", "TRACK AUDIO\nCD_TEXT { LANGUAGE 0 { TITLE \"\xE2\x99\xAB \\351\" } }\nSILENCE 1\n",
+       "\xE2\x99\xAB \xC3\xA9"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    MemoryFiles files{thirty_seconds, {}};
+    MemoryFiles files;
     DiscTable disc;
-    EXPECT_EQ(ReadTocFile(c.toc, files.Measure(), disc), 72);
+    ASSERT_EQ(Shown(ReadTocFile(c.toc, files.Measure(), disc)), "0: ");
+    EXPECT_EQ(disc.tracks[0].details.title, c.title);
   }
 }
 

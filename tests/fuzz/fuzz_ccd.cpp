@@ -1,6 +1,6 @@
-// The CloneCD .ccd reader on arbitrary text. The first four bytes are the
-// .img's size in sectors (little-endian), the rest the .ccd: 0 with a table
-// that holds (CheckDiscTable) or 72.
+// The CloneCD .ccd reader on arbitrary bytes. The first four are the .img's
+// size in sectors (little-endian), the rest the .ccd: a table that holds
+// (CheckDiscTable) or 72 and a reason (CheckSheetRefusal).
 #include <cstdint>
 #include <string_view>
 
@@ -10,10 +10,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 4) return 0;
   const std::int64_t sectors = data[0] | data[1] << 8 | data[2] << 16 | (data[3] & 0x7F) << 24;
-  const std::string_view text(reinterpret_cast<const char*>(data) + 4, size - 4);
+  const std::string_view bytes(reinterpret_cast<const char*>(data) + 4, size - 4);
   dubsort::DiscTable disc;
-  const int code = dubsort::ReadCloneCd(text, sectors * dubsort::kRawSectorBytes, disc);
-  FUZZ_CHECK(code == 0 || code == 72);
-  if (code == 0) CheckDiscTable(disc);
+  CheckSheetReading(dubsort::ReadCloneCd(bytes, sectors * dubsort::kRawSectorBytes, disc), disc, bytes);
   return 0;
 }

@@ -37,16 +37,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int code = 72;
   if (!cd_text) {
     code = dubsort::ReadNrgTableHere(path, disc);
-  } else if (dubsort::CheckNrgStructure(static_cast<std::int64_t>(size), bytes.substr(size - std::min(size, dubsort::kNrgTailBytes))) == 0) {
+  } else if (!dubsort::CheckNrgStructure(static_cast<std::int64_t>(size), bytes.substr(size - std::min(size, dubsort::kNrgTailBytes)))) {
     code = 0;
     disc = {};
   }
   close(fd);
   FUZZ_CHECK(code == 0 || code == 72);
   if (code == 0 && !cd_text) CheckDiscTable(disc);
-  // The check alone agrees with the whole reading's refusals.
+  // The check alone agrees with the whole reading's refusals, and says why.
   const std::size_t tail = std::min(size, dubsort::kNrgTailBytes);
-  if (dubsort::CheckNrgStructure(static_cast<std::int64_t>(size), bytes.substr(size - tail)) != 0) {
+  const dubsort::Refusal checked = dubsort::CheckNrgStructure(static_cast<std::int64_t>(size), bytes.substr(size - tail));
+  if (checked) {
+    FUZZ_CHECK(checked.code == 72 && !checked.text.empty());
     FUZZ_CHECK(code == 72);
   }
   return 0;

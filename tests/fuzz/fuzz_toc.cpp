@@ -1,5 +1,6 @@
-// The cdrdao .toc reader on arbitrary text, with files whose sizes come
-// from their names: 0 with a table that holds (CheckDiscTable) or 72.
+// The cdrdao .toc reader on arbitrary bytes, with files whose sizes come
+// from their names: a table that holds (CheckDiscTable) or 72 and a reason
+// (CheckSheetRefusal).
 #include <cstdint>
 #include <string_view>
 
@@ -7,10 +8,8 @@
 #include "disc_table_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
   dubsort::DiscTable disc;
-  const int code = dubsort::ReadTocFile(text, FuzzMeasure(), disc);
-  FUZZ_CHECK(code == 0 || code == 72);
-  if (code == 0) CheckDiscTable(disc);
+  CheckSheetReading(dubsort::ReadTocFile(bytes, FuzzMeasure(), disc), disc, bytes);
   return 0;
 }

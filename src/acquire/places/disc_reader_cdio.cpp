@@ -154,7 +154,7 @@ int ReadWithModule(const DubsortCdioModule& cdio, const std::string& place, int 
   const int result = cdio.read_disc(place.c_str(), source, assertion_exit, &delivered);
   if (result != DUBSORT_CDIO_READ) return source == DUBSORT_CDIO_DRIVE ? kDeviceFault : kUnknownMedium;
   table.lead_out = delivered.lead_out;
-  if (FinishDiscTable(table) != 0) return kUnknownMedium;
+  if (FinishDiscTable(table)) return kUnknownMedium;
   disc = std::move(table);
   return 0;
 }
@@ -305,7 +305,7 @@ int CheckNrgFile(const std::string& path) {
   std::string tail(static_cast<std::size_t>(std::min<std::int64_t>(size, kNrgTailBytes)), '\0');
   const ssize_t got = pread(fd.get(), tail.data(), tail.size(), size - static_cast<std::int64_t>(tail.size()));
   if (got != static_cast<ssize_t>(tail.size())) return kUnknownMedium;
-  return CheckNrgStructure(size, tail);
+  return CheckNrgStructure(size, tail).code;
 }
 
 // Reads the table of contents through libcdio. Returns 0 or the failure

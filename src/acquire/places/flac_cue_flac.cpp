@@ -66,7 +66,7 @@ int TableFromBlock(const FLAC__StreamMetadata_CueSheet& sheet, std::int64_t rate
     table.tracks.push_back({track.number, track.type == kAudioTrack, static_cast<std::int32_t>(start), 0});
   }
   table.lead_out = static_cast<std::int32_t>(AudioFrames(static_cast<std::int64_t>(lead_out.offset), rate));
-  if (const int code = FinishDiscTable(table)) return code;
+  if (const int code = FinishDiscTable(table).code) return code;
   disc = std::move(table);
   return 0;
 }
@@ -85,13 +85,13 @@ int ReadFlacCueSheet(const std::string& path, DiscTable& disc) {
   const std::string text = CueSheetTag(path);
   const FileMeasure itself = [&](const std::string&, FileKind, std::int64_t& size) {
     size = AudioFrames(total, rate);
-    return total > 0 ? 0 : kUnknownMedium;
+    return total > 0 ? Refusal{} : Refuse(kUnknownMedium, "the stream does not say how long it is");
   };
   CueSheet tag_sheet;
-  bool have_tag = !text.empty() && ParseCueSheet(text, tag_sheet) == 0;
+  bool have_tag = !text.empty() && !ParseCueSheet(text, tag_sheet);
   if (have_tag) {
     for (CueSheet::File& file : tag_sheet.files) file.kind = FileKind::kAudio;
-    have_tag = LayOutCueSheet(tag_sheet, itself, tagged) == 0;
+    have_tag = !LayOutCueSheet(tag_sheet, itself, tagged);
   }
 
   FLAC__StreamMetadata* read = nullptr;

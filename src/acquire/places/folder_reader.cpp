@@ -24,7 +24,6 @@ struct DirCloser {
 };
 using DirHandle = std::unique_ptr<DIR, DirCloser>;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Opens the folder at `path` for listing. Returns 0 or the failure number.
 int OpenFolderHandle(const std::string& path, DirHandle& dir) {
@@ -76,8 +75,8 @@ int ReadRegularFile(int folder, const std::string& name, std::size_t count, std:
 
 // "TRACK01.CDA" .. "TRACK99.CDA" in any case.
 bool IsTrackFileName(std::string_view name) {
-  return name.size() == 11 && EqualIgnoringCase(name.substr(0, 5), "TRACK") && IsDigit(name[5]) &&
-         IsDigit(name[6]) && EqualIgnoringCase(name.substr(7), ".CDA");
+  return name.size() == 11 && EqualIgnoringCase(name.substr(0, 5), "TRACK") && IsAsciiDigit(name[5]) &&
+         IsAsciiDigit(name[6]) && EqualIgnoringCase(name.substr(7), ".CDA");
 }
 
 // An entry that may be a track of an audio folder. A folder is passed over
@@ -161,12 +160,12 @@ class FolderReader : public PlaceReader {
 bool NaturalLess(std::string_view a, std::string_view b) {
   std::size_t i = 0, j = 0;
   while (i < a.size() && j < b.size()) {
-    if (IsDigit(a[i]) && IsDigit(b[j])) {
+    if (IsAsciiDigit(a[i]) && IsAsciiDigit(b[j])) {
       while (i < a.size() && a[i] == '0') ++i;
       while (j < b.size() && b[j] == '0') ++j;
       std::size_t end_a = i, end_b = j;
-      while (end_a < a.size() && IsDigit(a[end_a])) ++end_a;
-      while (end_b < b.size() && IsDigit(b[end_b])) ++end_b;
+      while (end_a < a.size() && IsAsciiDigit(a[end_a])) ++end_a;
+      while (end_b < b.size() && IsAsciiDigit(b[end_b])) ++end_b;
       // Without leading zeros the longer run is the larger number.
       if (end_a - i != end_b - j) return end_a - i < end_b - j;
       const int digits = a.substr(i, end_a - i).compare(b.substr(j, end_b - j));

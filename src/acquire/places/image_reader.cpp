@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <vector>
+
 #include "acquire/places/disc_table_reader.h"
 #include "acquire/places/flac_cue.h"
 #include "acquire/places/image_files.h"
@@ -16,9 +18,10 @@ namespace {
 constexpr std::size_t kMostSheetBytes = 1 << 20;
 
 // A sheet that cannot be read is an image that cannot be read.
-int ReadSheet(const std::string& path, std::string& text) {
-  const int code = ReadSmallFile(path, kMostSheetBytes, text);
-  return code == kFileAccess ? kUnknownMedium : code;
+Refusal ReadSheet(const std::string& path, std::string& text) {
+  Refusal refusal = ReadSmallFile(path, kMostSheetBytes, text);
+  if (refusal.code == kFileAccess) refusal.code = kUnknownMedium;
+  return refusal;
 }
 
 // The reader of the table `read` gives, or nothing with its refusal.
@@ -35,8 +38,8 @@ template <typename ReadText>
 std::unique_ptr<PlaceReader> OpenSheet(const Place& place, Refusal& refusal, ReadText read_text) {
   return OpenTable(refusal, [&](DiscTable& disc) {
     std::string text;
-    if (const int code = ReadSheet(place.path, text)) return Refuse(code);
-    return Refuse(read_text(text, MeasureBesideImage(FolderOf(place.path), place.record), disc));
+    if (Refusal unread = ReadSheet(place.path, text)) return unread;
+    return read_text(text, MeasureBesideImage(FolderOf(place.path), place.record), disc);
   });
 }
 
@@ -55,14 +58,16 @@ std::unique_ptr<PlaceReader> OpenCloneCdImage(const Place& place, Refusal& refus
   const std::string& path = place.path;
   return OpenTable(refusal, [&](DiscTable& disc) {
     std::string text, image;
-    if (const int code = ReadSheet(path, text)) return Refuse(code);
+    if (Refusal unread = ReadSheet(path, text)) return unread;
     const std::string name = path.substr(path.find_last_of('/') + 1);
     const std::string stem = name.substr(0, name.find_last_of('.'));
-    if (FindBesideImage(FolderOf(path), stem + ".img", FileKind::kBinary, image) != 0) return Refuse(kUnknownMedium);
+    if (Refusal missing = FindBesideImage(FolderOf(path), stem + ".img", FileKind::kBinary, image)) {
+      return Refuse(kUnknownMedium, missing.text);
+    }
     struct stat info {};
     if (stat(image.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return Refuse(kUnknownMedium);
     place.record.Note(info, kImageRead);
-    return Refuse(ReadCloneCd(text, static_cast<std::int64_t>(info.st_size), disc));
+    return ReadCloneCd(text, static_cast<std::int64_t>(info.st_size), disc);
   });
 }
 
@@ -74,14 +79,23 @@ std::unique_ptr<PlaceReader> OpenFolderCueSheet(const std::string& folder, const
                                                 ReadRecord& record) {
   std::string text;
   CueSheet sheet;
-  if (ReadSheet(folder + "/" + name, text) != 0 || ParseCueSheet(text, sheet) != 0) return nullptr;
+  if (ReadSheet(folder + "/" + name, text) || ParseCueSheet(text, sheet)) return nullptr;
   record.NotePath(folder + "/" + name, "the cue sheet being read");
-  for (const CueSheet::File& file : sheet.files) {
+  // Every file that holds audio must be in the folder; a CD-Extra rip may
+  // leave its data track's file out.
+  std::vector<bool> holds_audio(sheet.files.size(), false);
+  for (const CueSheet::Index& index : sheet.indexes) {
+    if (sheet.tracks[index.track].audio) holds_audio[index.file] = true;
+  }
+  for (std::size_t f = 0; f < sheet.files.size(); ++f) {
     std::string path;
-    if (FindBesideImage(folder, file.name, file.kind, path) != 0 || FolderOf(path) != folder) return nullptr;
+    if (!holds_audio[f]) continue;
+    if (FindBesideImage(folder, sheet.files[f].name, sheet.files[f].kind, path) || FolderOf(path) != folder) {
+      return nullptr;
+    }
   }
   DiscTable disc;
-  if (LayOutCueSheet(sheet, MeasureBesideImage(folder, record), disc) != 0) return nullptr;
+  if (LayOutCueSheet(sheet, MeasureBesideImage(folder, record), disc)) return nullptr;
   return OpenDiscTable(std::move(disc));
 }
 

@@ -4,9 +4,14 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <optional>
 #include <vector>
 
 #include "acquire/places/host_errors.h"
+#include "acquire/places/image_files.h"
+#include "console/ascii.h"
+#include "formats/sheet_text.h"
+#include "formats/text_encoding.h"
 
 namespace dubsort {
 namespace {
@@ -38,20 +43,57 @@ int ReadPlaylistText(const std::string& path, std::string& text) {
   return 0;
 }
 
-// Reads the file of an entry: 75 when it is missing or cannot be opened (a
-// folder included), 72 when it is there but is not audio.
-int ReadEntryFile(const std::string& path, AudioFile& file) {
-  // A NUL would cut the path short and name another file.
-  if (path.find('\0') != std::string::npos) return kFileAccess;
-  if (HasAudioExtension(path)) return ReadAudioFile(path, file);
+bool Exists(const std::string& path) {
   struct stat info {};
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) ? kUnknownMedium : kFileAccess;
+  return stat(path.c_str(), &info) == 0;
+}
+
+// A path as Windows writes it: "..\wavpack\x.wv", "C:\Music\x.flac", "C:/Music/x.flac".
+bool IsWindowsPath(std::string_view path) {
+  const bool drive = path.size() >= 2 && path[1] == ':' && AsciiLower(path[0]) >= 'a' && AsciiLower(path[0]) <= 'z';
+  return drive || path.find('\\') != std::string_view::npos;
+}
+
+// Where the file an entry names is: the path as it stands (relative to the
+// playlist's folder, with its "/"), else its Windows-1252 spelling, else,
+// for a Windows path, where a cue sheet would find it. Nothing where none
+// is there.
+std::optional<std::string> FindEntryFile(const std::string& folder, const std::string& name) {
+  const std::string base = name.front() == '/' ? "" : folder;
+  if (Exists(base + name)) return base + name;
+  const std::optional<std::string> legacy = Utf8AsWindows1252(name);
+  if (legacy && Exists(base + *legacy)) return base + *legacy;
+  std::string path;
+  if (IsWindowsPath(name) && FindNamedFile(folder.substr(0, folder.size() - 1), name, path)) return path;
+  return std::nullopt;
+}
+
+// Reads the file at `path`: 75 when it cannot be opened (a folder
+// included), 72 when it is there but is not audio; the reason for the user.
+Refusal ReadEntryFile(const std::string& path, AudioFile& file) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return Refuse(kFileAccess, "cannot be read");
+  if (S_ISDIR(info.st_mode)) return Refuse(kFileAccess, "a folder, not a file");
+  if (!HasAudioExtension(path)) {
+    return S_ISREG(info.st_mode) ? Refuse(kUnknownMedium, "not an audio file") : Refuse(kFileAccess, "not a regular file");
+  }
+  if (const int code = ReadAudioFile(path, file)) {
+    return Refuse(code, code == kUnknownMedium ? "no decoder reads it" : "cannot be read");
+  }
+  return {};
+}
+
+// A length as the screens show one: "3:35.12".
+std::string LengthText(std::int64_t hundredths) {
+  const std::int64_t seconds = hundredths / 100 % 60, part = hundredths % 100;
+  return std::to_string(hundredths / 6000) + ":" + (seconds < 10 ? "0" : "") + std::to_string(seconds) + "." +
+         (part < 10 ? "0" : "") + std::to_string(part);
 }
 
 class PlaylistReader : public PlaceReader {
  public:
-  PlaylistReader(std::string folder, std::vector<PlaylistEntry> entries, ReadRecord& record)
-      : folder_(std::move(folder)), entries_(std::move(entries)), record_(record) {}
+  PlaylistReader(std::string name, std::string folder, std::vector<PlaylistEntry> entries, ReadRecord& record)
+      : name_(std::move(name)), folder_(std::move(folder)), entries_(std::move(entries)), record_(record) {}
 
   // A playlist has no root folder of files.
   int ReadFile(const std::string&, std::size_t, std::string&) override { return kFileAccess; }
@@ -62,28 +104,48 @@ class PlaylistReader : public PlaceReader {
     if (number < 1 || static_cast<std::size_t>(number) > entries_.size()) return kFileAccess;
     const PlaylistEntry& entry = entries_[static_cast<std::size_t>(number - 1)];
     AudioFile file;
-    int code = kFileAccess;  // a URL names no file here
-    if (!entry.url) {
-      const std::string path = entry.path.front() == '/' ? entry.path : folder_ + entry.path;
-      code = ReadEntryFile(path, file);
-      if (code == 0) record_.NotePath(path, kAudioFileRead);
-    }
+    std::optional<std::string> path;
+    Refusal read = Refuse(kFileAccess, "a stream, not a file");
+    if (!entry.url) read = ReadEntry(entry, path, file);
+    if (!read) record_.NotePath(*path, kAudioFileRead);
     track = {};
-    if (code == 0) {
+    if (!read) {
       track.length = AudioTrackLength(file);
     } else if (entry.hundredths) {
       track.length = LengthFromHundredths(*entry.hundredths);
+      track.details.length_from_list = true;
+      track.remark = Said(entry, read.text + ", so the playlist's " + LengthText(*entry.hundredths) + " stands in");
     } else {
-      return code;
+      track.refusal = Said(entry, read.text);
+      return read.code;
     }
-    // The file's own tags know best; then the playlist; then the file's name.
-    track.details.title = !file.title.empty() ? file.title : !entry.title.empty() ? entry.title : TitleFromPath(entry.path);
+    // The file's own tags know best; then the playlist; then the file's
+    // name, as found where that is UTF-8 (not the Windows-1252 spelling of
+    // a name the playlist gives).
+    track.details.title = !file.title.empty()    ? file.title
+                          : !entry.title.empty()  ? entry.title
+                          : path && IsUtf8(*path) ? TitleFromPath(*path)
+                                                  : TitleFromPath(entry.url ? entry.path : entry.file);
     track.details.artist = !file.artist.empty() ? file.artist : entry.artist;
     track.details.path = entry.path;
     return 0;
   }
 
  private:
+  Refusal ReadEntry(const PlaylistEntry& entry, std::optional<std::string>& path, AudioFile& file) const {
+    // A NUL would cut the path short and name another file.
+    if (entry.file.find('\0') != std::string::npos) return Refuse(kFileAccess, "a name with a NUL byte");
+    if (!entry.file.empty()) path = FindEntryFile(folder_, entry.file);
+    if (!path) return Refuse(kFileAccess, "no such file");
+    return ReadEntryFile(*path, file);
+  }
+
+  // "mix.m3u:5: 07 x.flac: no such file".
+  std::string Said(const PlaylistEntry& entry, const std::string& what) const {
+    return Within(name_, RefuseAtLine(kFileAccess, entry.line, Excerpt(entry.path) + ": " + what)).text;
+  }
+
+  std::string name_;    // the playlist's, as the drive names it
   std::string folder_;  // the playlist's, with its "/"
   std::vector<PlaylistEntry> entries_;
   ReadRecord& record_;
@@ -97,7 +159,7 @@ std::unique_ptr<PlaceReader> OpenPlaylist(const std::string& path, PlaylistForma
   if ((refusal.code = ReadPlaylistText(path, text)) != 0) return nullptr;
   const std::size_t slash = path.find_last_of('/');
   std::string folder = slash == std::string::npos ? "./" : path.substr(0, slash + 1);
-  return std::make_unique<PlaylistReader>(std::move(folder), ParsePlaylist(text, format), record);
+  return std::make_unique<PlaylistReader>(path, std::move(folder), ParsePlaylist(text, format), record);
 }
 
 }  // namespace dubsort

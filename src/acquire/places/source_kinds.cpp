@@ -35,7 +35,8 @@ constexpr SourceKind kKinds[] = {
     {"folder of audio files", kFolder, {}, HoldsAudioFiles, "", OpenAudioFolder},
     {"M3U playlist", kFile, {".m3u", ".m3u8"}, nullptr, "",
      [](const Place& place, Refusal& refusal) {
-       return OpenPlaylist(place.path, PlaylistFormat::kM3u, refusal, place.record);
+       const bool utf8 = EndsWithIgnoringCase(place.path, ".m3u8");
+       return OpenPlaylist(place.path, utf8 ? PlaylistFormat::kM3u8 : PlaylistFormat::kM3u, refusal, place.record);
      }},
     {"PLS playlist", kFile, {".pls"}, nullptr, "",
      [](const Place& place, Refusal& refusal) {
