@@ -31,10 +31,10 @@
 
 #include "program/track_files.h"
 #include "app/main_flow.h"
-#include "console/script_front_end.h"
 #include "optimise/search.h"
 #include "reference_search.h"
 #include "support/literal_search.h"
+#include "support/script_front_end.h"
 #include "support/search_setup.h"
 
 extern char** environ;
@@ -43,6 +43,7 @@ namespace dubsort {
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using testing::ScriptFrontEnd;
 using testing::TrackTime;
 
 class SilentFrontEnd : public FrontEnd {

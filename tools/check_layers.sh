@@ -28,7 +28,8 @@ declare -A level=(
   [e2e]=6 [fuzz]=6 [bench]=6
 )
 declare -A support=(
-  [screen_text]=console [expected_screens]=console [fifo_reader]=console [temp_folder]=console
+  [screen_text]=console [expected_screens]=console [script_front_end]=console [temp_folder]=console
+  [unprivileged]=console [fifo_reader]=console
   [test_program]=program [search_setup]=program
   [image_fixtures]=formats
   [literal_search]=optimise [card_plans]=report

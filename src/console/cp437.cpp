@@ -86,13 +86,6 @@ int UnicodeToCp437(char32_t code_point) {
   }
 }
 
-std::string Cp437TextToUtf8(std::string_view bytes) {
-  std::string text;
-  text.reserve(bytes.size());
-  for (char c : bytes) text += Cp437ToUtf8(static_cast<std::uint8_t>(c));
-  return text;
-}
-
 std::string Utf8TextToCp437(std::string_view text) {
   std::string bytes;
   while (!text.empty()) {

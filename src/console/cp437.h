@@ -15,9 +15,6 @@ std::string_view Cp437ToUtf8(std::uint8_t ch);
 // no such character.
 int UnicodeToCp437(char32_t code_point);
 
-// A row of code page 437 bytes as UTF-8.
-std::string Cp437TextToUtf8(std::string_view bytes);
-
 // UTF-8 text from outside (a tag, a playlist) as code page 437 bytes for the
 // screen, one byte per character: "?" for a character the code page lacks,
 // for a control character (IsControlCharacter: the cells would show C0 and

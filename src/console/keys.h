@@ -69,8 +69,6 @@ class KeyDecoder {
   // before its last byte, gives no key at all, just as an unknown sequence or
   // malformed UTF-8 would not.
   void Flush(std::deque<std::string>& keys);
-  // Bytes of an unfinished key are kept.
-  bool pending() const { return state_ != State::kGround; }
   // True when the only kept byte is an ESC that could start a sequence.
   bool pending_lone_escape() const { return state_ == State::kEscape; }
 

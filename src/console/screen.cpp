@@ -94,10 +94,4 @@ void Screen::ScrollUp() {
   cells_[kTextRows - 1].fill(Blank());
 }
 
-std::string Screen::RowBytes(int row) const {
-  std::string bytes(kColumns, ' ');
-  for (int c = 0; c < kColumns; ++c) bytes[c] = static_cast<char>(cells_[row - 1][c].ch);
-  return bytes;
-}
-
 }  // namespace dubsort

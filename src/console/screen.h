@@ -3,7 +3,6 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace dubsort {
@@ -81,8 +80,6 @@ class Screen {
   int background() const { return bg_; }
 
   const Cell& at(int row, int column) const { return cells_[row - 1][column - 1]; }
-  // The 80 code page 437 bytes of a row (a cell of text gives its stand-in).
-  std::string RowBytes(int row) const;
 
   bool operator==(const Screen&) const = default;
 

@@ -16,6 +16,7 @@
 #include <iterator>
 #include <string>
 
+#include "support/unprivileged.h"
 #include "audio_fixtures.h"
 #include "host_fixtures.h"
 #include "mp4_fixtures.h"
@@ -253,11 +254,18 @@ TEST(ReadAudioFile, AFileThatGrowsWhileReadGivesALengthOr72) {
 
 TEST(ReadAudioFile, UnreadableFileIs75) {
   TempFolder folder;
-  ASSERT_TRUE(WriteSound(folder / "locked.wav", kWav, 44100, 441));
-  chmod((folder / "locked.wav").c_str(), 0);
-  if (access((folder / "locked.wav").c_str(), R_OK) == 0) GTEST_SKIP() << "running as root: chmod does not refuse";
-  AudioFile file;
-  EXPECT_EQ(ReadAudioFile(folder / "locked.wav", file), 75);
+  const std::string locked = folder / "locked.wav";
+  ASSERT_TRUE(WriteSound(locked, kWav, 44100, 441));
+  // Read while it can be: the file is good, and the decoder is loaded
+  // before the check gives up root, which a build folder may be closed to.
+  AudioFile readable;
+  ASSERT_EQ(ReadAudioFile(locked, readable), 0);
+  ASSERT_EQ(chmod(locked.c_str(), 0), 0);
+  AsUnprivilegedUser(folder.path(), [&] {
+    if (access(locked.c_str(), R_OK) == 0) GTEST_SKIP() << "file modes do not stop this user: chmod does not refuse";
+    AudioFile file;
+    EXPECT_EQ(ReadAudioFile(locked, file), 75);
+  });
 }
 
 // Each file is closed when it has been read: no descriptor is left behind.

@@ -14,7 +14,7 @@
 #include "acquire/places/host_track_files.h"
 #include "program/program.h"
 #include "console/console.h"
-#include "console/script_front_end.h"
+#include "support/script_front_end.h"
 #include "support/temp_folder.h"
 
 namespace dubsort::testing {

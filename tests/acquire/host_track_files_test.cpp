@@ -22,6 +22,7 @@
 #include "acquire/places/host_errors.h"
 #include "acquire/places/host_track_files.h"
 #include "support/test_program.h"
+#include "support/unprivileged.h"
 #include "host_fixtures.h"
 
 namespace dubsort::testing {
@@ -306,15 +307,16 @@ TEST(FolderDrive, AFileThatCannotBeOpenedIsRefused) {
   const std::string locked = disc / "TRACK02.CDA";
   WriteFile(locked, TrackBytes(4, 5, 6));
   ASSERT_EQ(chmod(locked.c_str(), 0), 0);
-  const int probe = open(locked.c_str(), O_RDONLY);
-  if (probe >= 0) {
-    close(probe);
-    GTEST_SKIP() << "file modes do not stop this user (root): a chmod 000 file is still readable";
-  }
-
-  HostRun run(MapDrive('D', disc.path().string()));
-  EXPECT_EQ(run.Read(), 75);
-  EXPECT_EQ(run.state().TrackCount, 1);
+  AsUnprivilegedUser(disc.path(), [&] {
+    const int probe = open(locked.c_str(), O_RDONLY);
+    if (probe >= 0) {
+      close(probe);
+      GTEST_SKIP() << "file modes do not stop this user: a chmod 000 file is still readable";
+    }
+    HostRun run(MapDrive('D', disc.path().string()));
+    EXPECT_EQ(run.Read(), 75);
+    EXPECT_EQ(run.state().TrackCount, 1);
+  });
 }
 
 // A write lease held elsewhere makes a non-blocking open fail at once

@@ -274,7 +274,7 @@ TEST(ReadFailureReport, ACodeWithoutExplanationLeavesNoBlankLine) {
             "System responded 70\n"
             "CD-ROM drive D could not be read. Enter tracks manually (Y/N)?");
   // The number item keeps its trailing blank.
-  EXPECT_EQ(entry.run.screen().RowBytes(2).substr(0, 20), "System responded 70 ");
+  EXPECT_EQ(RowBytes(entry.run.screen(), 2).substr(0, 20), "System responded 70 ");
 }
 
 TEST(ReadFailureReport, LongExplanationsRunOnIntoTheNextRow) {

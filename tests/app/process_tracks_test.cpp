@@ -92,7 +92,7 @@ TEST(ProcessTracks, NoTrackMarked) {
             "Total time 0 : 0 : 0\n"
             "\n"
             "All tracks will fit on SIDE ONE. No optimisation necessary.");
-  EXPECT_EQ(tracks.run.screen().RowBytes(5).substr(0, 22), "Total time 0 : 0 : 0  ");
+  EXPECT_EQ(RowBytes(tracks.run.screen(), 5).substr(0, 22), "Total time 0 : 0 : 0  ");
   EXPECT_EQ(tracks.run.state().SelectedCount, 0);
   EXPECT_EQ(tracks.run.state().WorkTable.size(), 100u);
 }
@@ -143,7 +143,7 @@ TEST(ProcessTracks, TwelveTracksOfFortyFiveMinutes) {
             (std::vector<std::string>{"Total time 45 : 3 : 27", "",
                                       "Optimising 12 tracks for a 30 minute recording... please wait"}));
   // Numbers carry their sign blank in front and one blank behind.
-  EXPECT_EQ(tracks.run.screen().RowBytes(1).substr(0, 24), "Total time 45 : 3 : 27  ");
+  EXPECT_EQ(RowBytes(tracks.run.screen(), 1).substr(0, 24), "Total time 45 : 3 : 27  ");
   EXPECT_EQ(tracks.run.state().CombinationCount, 4096);
 }
 

@@ -8,14 +8,15 @@
 
 #include "console/colours.h"
 #include "console/ending.h"
-#include "console/script_front_end.h"
 #include "support/screen_text.h"
+#include "support/script_front_end.h"
 
 namespace dubsort {
 namespace {
 
 using testing::RowText;
 using testing::ScreenText;
+using testing::ScriptFrontEnd;
 
 // Keys as the script front end reads them (decoded like piped input).
 constexpr char kLeft[] = "\x1b[D";
@@ -133,6 +134,9 @@ TEST(PrintUtf8Test, CutByDisplayWidthAndPaddedToTheField) {
       {"x\xE2\x80\x8By", 3, "x\xE2\x80\x8By ", "x?y"},                         // a zero-width space
       // letters that only look like a glyph of the code page are themselves
       {"\xCE\xB2\xCE\xBC", 3, "\xCE\xB2\xCE\xBC ", "\xC3\x9F\xC2\xB5 "},         // beta, mu
+      {"\xE2\x84\xA6\xC2\xB5", 3, "\xE2\x84\xA6\xC2\xB5 ", "\xCE\xA9\xC2\xB5 "},     // the ohm sign, the micro sign
+      // the replacement character is a character the code page lacks
+      {"\xEF\xBF\xBD" "a", 3, "\xEF\xBF\xBD" "a ", "?a "},
       // control characters and malformed bytes: "?" either way
       {"a\tb\x1B[2Jc", 10, "a?b?[2Jc  ", "a?b?[2Jc  "},
       {"\xC2\x9B" "1m", 4, "?1m ", "?1m "},
@@ -507,6 +511,66 @@ TEST(LineEditTest, KillingAWrappedReplyBlanksItsSecondRow) {
   EXPECT_EQ(t.Input("N", true, Reply::kText).text, "ab");
   EXPECT_EQ(t.Screen(), "N? ab");
   EXPECT_EQ(t.Cursor(), "2,1");
+}
+
+// CTRL+K inside a reply on row 24, the reply on one row, wrapped (which
+// scrolled the screen) or ending in column 80: what it takes off is blanked
+// without scrolling again, the cursor stays where the reply now ends, and
+// the reply goes on from its scrolled start. The keys after the kill are
+// typed once the line input has drawn it.
+TEST(LineEditTest, KillingToTheEndOfAReplyOnRow24) {
+  const std::string a77(77, 'a'), b80(80, 'b'), r(70, 'r');
+  struct Case {
+    std::string to_the_kill;
+    std::vector<std::string> rows_22_to_24_killed;
+    std::string cursor_killed;
+    std::string after;
+    std::string reply;
+    std::vector<std::string> rows_20_to_24;
+  };
+  const Case cases[] = {
+      {"abcdef\x02\x02\x02\x0b", {"", "above", "N? abc"}, "24,7",
+       "\r", "abc", {"", "", "above", "N? abc", ""}},
+      // Killed in the reply's first row, its second row blanked.
+      {std::string(90, 'a') + "\x01\x06\x06\x06\x06\x06\x0b", {"above", "N? aaaaa", ""}, "23,9",
+       "\r", "aaaaa", {"", "", "above", "N? aaaaa", ""}},
+      // Killed in its second row.
+      {std::string(90, 'a') + "\x02\x02\x02\x02\x02\x0b", {"above", "N? " + a77, "aaaaaaaa"}, "24,9",
+       "b\r", std::string(85, 'a') + "b", {"", "above", "N? " + a77, "aaaaaaaab", ""}},
+      // Killed whole, then typed past row 24 again: a second scroll.
+      {std::string(90, 'a') + "\x01\x0b", {"above", "N?", ""}, "23,4",
+       std::string(170, 'b') + "\x01X\r", "X" + std::string(170, 'b'),
+       {"above", "N? X" + std::string(76, 'b'), b80, std::string(14, 'b'), ""}},
+      // A reply ending in column 80: the blanks end there too, on the
+      // pending wrap.
+      {r + "rrrrrrr\x02\x02\x02\x02\x02\x02\x02\x0b", {"", "above", "N? " + r}, "24,74",
+       "\r", r, {"", "", "above", "N? " + r, ""}},
+      // Killed back to column 80 of the row above: the wrap stays pending,
+      // and ENTER leaves no empty row.
+      {std::string(80, 'a') + "\x02\x02\x02\x0b", {"above", "N? " + a77, ""}, "23,81",
+       "\r", a77, {"", "", "above", "N? " + a77, ""}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.to_the_kill));
+    Typed t(c.to_the_kill);
+    t.console.MoveCursor(23, 1);
+    t.console.PrintText("above");
+    std::vector<std::string> killed;
+    t.front_end.on_wait = [&](const Screen& screen) {
+      if (t.front_end.keys_waiting() > 0 || !killed.empty()) return;
+      for (int row = 22; row <= 24; ++row) killed.push_back(RowText(screen, row));
+      killed.push_back(std::to_string(screen.cursor_row()) + "," + std::to_string(screen.cursor_column()));
+      t.front_end.Type(c.after);
+    };
+    EXPECT_EQ(t.Input("N", true, Reply::kText).text, c.reply);
+    std::vector<std::string> expected_killed = c.rows_22_to_24_killed;
+    expected_killed.push_back(c.cursor_killed);
+    EXPECT_EQ(killed, expected_killed);
+    std::vector<std::string> rows;
+    for (int row = 20; row <= 24; ++row) rows.push_back(RowText(t.console.screen(), row));
+    EXPECT_EQ(rows, c.rows_20_to_24);
+    EXPECT_EQ(t.Cursor(), "24,1");
+  }
 }
 
 TEST(LineEditTest, OtherKeysAreIgnored) {

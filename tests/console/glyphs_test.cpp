@@ -6,10 +6,12 @@
 #include <optional>
 #include <string>
 
-#include "console/cp437.h"
+#include "support/screen_text.h"
 
 namespace dubsort {
 namespace {
+
+using testing::Cp437TextToUtf8;
 
 // The glyphs of the screens, as a set sends them: "<" and ">" around what
 // goes with the line-drawing set on.

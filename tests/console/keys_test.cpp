@@ -193,11 +193,14 @@ const std::vector<Row>& Table() {
       {"\xe2\x86\x91", {"\x18"}},                // ↑, the PC's glyph 24
       {"\xc2\xa0", {"\xff"}},                    // no-break space
       {"\xce\xb2\xc3\x9f", {"\xe1", "\xe1"}},    // Greek beta and sharp s share 225
+      {"\xce\xbc\xc2\xb5", {"\xe6", "\xe6"}},    // Greek mu and the micro sign share 230
+      {"\xe2\x84\xa6\xce\xa9", {"\xea", "\xea"}},  // the ohm sign and Greek omega share 234
       {"\xcf\x80", {"\xe3"}},                    // π
 
       // ... and is dropped where it has not.
       {"a\xe2\x82\xac" "b", {"a", "b"}},         // €
       {"a\xf0\x9f\x98\x80" "b", {"a", "b"}},     // an emoji
+      {"a\xef\xbf\xbd" "b", {"a", "b"}},         // the replacement character
       {"a\xc3\xbf" "b", {"a", "\x98", "b"}},     // ÿ is there
 
       // Malformed UTF-8 is dropped, and never swallows a good byte after it.
@@ -355,25 +358,51 @@ TEST(EscapeDelayTest, FromEscdelayInMilliseconds) {
   }
 }
 
+// Flush settles whatever is kept: the next byte starts afresh, where it
+// would have ended the sequence or the character.
+TEST(KeyDecoderTest, FlushLeavesNothingPending) {
+  struct Case {
+    std::string cut_off;
+    std::string next;
+    Keys keys;  // of `next`
+  };
+  const Case cases[] = {
+      {Esc("["), "A", {"A"}},
+      {Esc("[1;5"), "A", {"A"}},
+      {Esc("O"), "A", {"A"}},
+      {Esc("[["), "A", {"A"}},
+      {"\xe2\x95", "\x90", {}},  // a continuation byte alone is malformed
+      {"\xc3", "\xa9", {}},
+  };
+  for (const Case& c : cases) {
+    KeyDecoder decoder;
+    std::deque<std::string> keys;
+    decoder.Feed(c.cut_off, keys);
+    decoder.Flush(keys);
+    EXPECT_TRUE(keys.empty()) << testing::PrintToString(c.cut_off);
+    decoder.Feed(c.next, keys);
+    EXPECT_EQ(Keys(keys.begin(), keys.end()), c.keys) << testing::PrintToString(c.cut_off);
+  }
+}
+
+// Only an ESC kept alone is pending as a lone ESC; the rest of a sequence or
+// of a UTF-8 character is kept all the same, and makes its key.
 TEST(KeyDecoderTest, PendingTellsALoneEscapeFromABegunSequence) {
   KeyDecoder decoder;
   std::deque<std::string> keys;
-  EXPECT_FALSE(decoder.pending());
+  EXPECT_FALSE(decoder.pending_lone_escape());
   decoder.Feed("\x1b", keys);
-  EXPECT_TRUE(decoder.pending());
   EXPECT_TRUE(decoder.pending_lone_escape());
   decoder.Feed("[", keys);
-  EXPECT_TRUE(decoder.pending());
   EXPECT_FALSE(decoder.pending_lone_escape());
   decoder.Feed("1;5", keys);
-  EXPECT_TRUE(decoder.pending());
-  decoder.Feed("B", keys);
-  EXPECT_FALSE(decoder.pending());
-  decoder.Feed("\xe2\x95", keys);
-  EXPECT_TRUE(decoder.pending());
   EXPECT_FALSE(decoder.pending_lone_escape());
+  decoder.Feed("B", keys);
+  EXPECT_FALSE(decoder.pending_lone_escape());
+  decoder.Feed("\xe2\x95", keys);
+  EXPECT_FALSE(decoder.pending_lone_escape());
+  EXPECT_EQ(Keys(keys.begin(), keys.end()), (Keys{key::kDown}));
   decoder.Feed("\x90", keys);
-  EXPECT_FALSE(decoder.pending());
   EXPECT_EQ(Keys(keys.begin(), keys.end()), (Keys{key::kDown, "\xcd"}));
 }
 
@@ -403,7 +432,9 @@ TEST(KeyDecoderTest, ArbitraryBytesGiveOnlyWellFormedKeys) {
   std::deque<std::string> keys;
   decoder.Feed(bytes, keys);
   decoder.Flush(keys);
-  EXPECT_FALSE(decoder.pending());
+  std::deque<std::string> after;
+  decoder.Feed("A", after);
+  EXPECT_EQ(after, std::deque<std::string>{"A"}) << "something was left pending";
   EXPECT_GT(keys.size(), 10000u);
   for (const std::string& k : keys) {
     ASSERT_TRUE(k.size() == 1 || (k.size() == 2 && k[0] == '\0')) << testing::PrintToString(k);

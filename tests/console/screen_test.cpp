@@ -11,6 +11,7 @@ namespace {
 
 using testing::Backgrounds;
 using testing::Foregrounds;
+using testing::RowBytes;
 using testing::RowText;
 using testing::ScreenText;
 
@@ -215,7 +216,7 @@ TEST(ScreenTextCells, ACharacterKeepsItsTextAndItsCodePageStandIn) {
   screen.Write("B");
   EXPECT_EQ(Spans(screen, 1, 6), "AtLRB.");
   EXPECT_EQ(RowText(screen, 1), "A\xC3\xA9" + kSun + "B");
-  EXPECT_EQ(screen.RowBytes(1).substr(0, 5), "A\x82? B");
+  EXPECT_EQ(RowBytes(screen, 1).substr(0, 5), "A\x82? B");
   EXPECT_EQ(screen.at(1, 2).Text(), "\xC3\xA9");
   EXPECT_EQ(screen.at(1, 3).Text(), kSun);
   EXPECT_EQ(screen.at(1, 4).Text(), "");

@@ -496,8 +496,20 @@ TEST(TerminalFrontEndTest, ATerminalThatCannotMoveItsCursorIsRefusedUntouched) {
                          "screen; run it in a terminal window, or pipe its keys in.\n");
 }
 
-// Shrunk while it waits: the notice, keys still taken, and once the terminal
-// is large enough the whole screen again.
+// The terminal's new size, as a window manager sets it, and the signal that
+// tells of it.
+void Resize(Pty& pty, int columns, int rows) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  ASSERT_EQ(ioctl(pty.slave(), TIOCSWINSZ, &size), 0);
+  raise(SIGWINCH);
+}
+
+// Shrunk while it waits: the notice, centred in each new size, again when
+// the rows alone or the columns alone change while too small; the keys are
+// still taken and what the program draws meanwhile is held back. Once both
+// the rows and the columns are enough, the whole screen again.
 TEST(TerminalFrontEndTest, ShrunkBelowTheScreenShowsTheNoticeAndKeepsTheKeys) {
   Pty pty;
   ASSERT_TRUE(pty.ok());
@@ -507,35 +519,40 @@ TEST(TerminalFrontEndTest, ShrunkBelowTheScreenShowsTheNoticeAndKeepsTheKeys) {
   pty.Type("a");
   EXPECT_EQ(front_end->WaitKey(screen), "a");
   pty.Output("\x1b[?25h");
-  pty.ClearOutput();
-
-  auto resize = [&pty](int columns, int rows) {
-    winsize size{};
-    size.ws_row = static_cast<unsigned short>(rows);
-    size.ws_col = static_cast<unsigned short>(columns);
-    ASSERT_EQ(ioctl(pty.slave(), TIOCSWINSZ, &size), 0);
-    raise(SIGWINCH);
+  struct Step {
+    int columns, rows;
+    std::string notice_at;  // where the notice goes; empty: the screen is shown
   };
-  resize(60, 18);
-  pty.Type("b");
-  EXPECT_EQ(front_end->WaitKey(screen), "b");
-  screen.Write("b");
-  pty.Type("c");
-  EXPECT_EQ(front_end->WaitKey(screen), "c");
-  // Centred in 60x18: row 9, column 8.
-  const std::string notice_frame = "\x1b[9;8H" + std::string(TerminalPainter::kNotice) + "\x1b[?7h";
-  const std::string notice = pty.Output(notice_frame);
-  EXPECT_TRUE(notice.ends_with(notice_frame)) << ::testing::PrintToString(notice);
-  EXPECT_EQ(notice.find("Your CD"), std::string::npos) << "the screen was drawn into a small terminal";
-
-  pty.ClearOutput();
-  resize(80, 24);
-  pty.Type("d");
-  EXPECT_EQ(front_end->WaitKey(screen), "d");
-  ReplayTerminal terminal;
-  terminal.Feed(pty.Output("\x1b[?25h"));
-  EXPECT_EQ(terminal.erases(), 1);
-  terminal.ExpectShows(screen, ColourMode::kSgr16);
+  const Step steps[] = {
+      {60, 18, "\x1b[9;8H"},
+      {80, 24, ""},
+      {80, 20, "\x1b[10;18H"},  // rows only, too few
+      {70, 20, "\x1b[10;13H"},  // columns only, too few as well
+      {70, 30, "\x1b[15;13H"},  // rows only, enough of them
+      {80, 30, ""},             // columns only, enough
+      {79, 30, "\x1b[15;18H"},  // columns only, one too few
+      {79, 24, "\x1b[12;18H"},  // rows only, still
+      {80, 24, ""},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::to_string(step.columns) + "x" + std::to_string(step.rows));
+    pty.ClearOutput();
+    Resize(pty, step.columns, step.rows);
+    pty.Type("k");
+    EXPECT_EQ(front_end->WaitKey(screen), "k");
+    if (step.notice_at.empty()) {
+      ReplayTerminal terminal;
+      terminal.Feed(pty.Output("\x1b[?25h"));
+      EXPECT_EQ(terminal.erases(), 1);
+      terminal.ExpectShows(screen, ColourMode::kSgr16);
+      continue;
+    }
+    screen.Write("k");
+    pty.Type("l");
+    EXPECT_EQ(front_end->WaitKey(screen), "l");
+    const std::string notice_frame = step.notice_at + std::string(TerminalPainter::kNotice) + "\x1b[?7h";
+    EXPECT_EQ(pty.Output(notice_frame), "\x1b[?25l\x1b[?7l\x1b[0m\x1b[H\x1b[2J" + notice_frame);
+  }
   front_end->Finish(screen, 0);
 }
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -102,42 +103,63 @@ TEST(TerminalPainterTest, ReplayedFramesAlwaysShowTheScreen) {
 }
 
 // Shrunk below 80x24 while running, the terminal is shown one centred line
-// saying the size needed; grown again, it gets the whole screen anew.
-TEST(TerminalPainterTest, ATerminalShrunkWhileRunningShowsTheSizeNeeded) {
+// saying the size needed, again whenever the size changes while too small,
+// by rows only or by columns only, and nothing else while it stays the same;
+// grown again, it gets the whole screen anew. A size whose rows or columns
+// alone are enough is still too small.
+TEST(TerminalPainterTest, ATerminalTooSmallShowsTheSizeNeededUntilLargeEnough) {
+  struct Step {
+    int rows, columns;
+    int notice_row, notice_column;  // 0: the screen is shown
+  };
+  const Step steps[] = {
+      {24, 80, 0, 0},
+      {20, 80, 10, 18},   // rows only, too few
+      {18, 80, 9, 18},    // rows only, still too few
+      {18, 70, 9, 13},    // columns only, too few as well
+      {18, 50, 9, 3},     // columns only
+      {10, 40, 5, 1},     // both, the line cut at the edge
+      {18, 70, 9, 13},
+      {30, 70, 15, 13},   // rows only, enough of them now
+      {30, 80, 0, 0},     // columns only, enough
+      {25, 79, 13, 18},   // columns only, one too few
+      {20, 100, 10, 28},  // columns enough, rows too few
+      {24, 100, 0, 0},    // rows only, enough
+  };
+  const std::string notice(TerminalPainter::kNotice);
   Screen screen;
   screen.MoveCursor(22, 1);
   screen.Write(std::string(80, '#'));
   TerminalPainter painter(ColourMode::kSgr16);
-  painter.SetSize(20, 60);
-  ASSERT_TRUE(painter.Behind(screen));
   ReplayTerminal terminal;
-  terminal.Feed(painter.Frame(screen));
-  const std::string notice(TerminalPainter::kNotice);
-  for (int r = 1; r <= 24; ++r) {
-    for (int c = 1; c <= 80; ++c) {
-      const bool in_notice = r == 10 && c >= 8 && c < 8 + static_cast<int>(notice.size());
-      ASSERT_EQ(terminal.at(r, c).glyph, in_notice ? notice.substr(static_cast<std::size_t>(c - 8), 1) : " ")
-          << r << "," << c;
+  int erases = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(std::to_string(step.columns) + "x" + std::to_string(step.rows));
+    painter.SetSize(step.rows, step.columns);
+    ASSERT_TRUE(painter.Behind(screen));
+    terminal.Feed(painter.Frame(screen));
+    EXPECT_EQ(terminal.erases(), ++erases) << "every change of size while too small, and the first frame after, "
+                                              "start from an empty terminal";
+    if (step.notice_row == 0) {
+      terminal.ExpectShows(screen, ColourMode::kSgr16);
+      EXPECT_EQ(painter.last_row(), 22);
+      continue;
     }
+    for (int r = 1; r <= Screen::kTextRows; ++r) {
+      for (int c = 1; c <= Screen::kColumns; ++c) {
+        const int at = c - step.notice_column;
+        const bool in_notice = r == step.notice_row && at >= 0 && at < std::min(static_cast<int>(notice.size()), step.columns);
+        ASSERT_EQ(terminal.at(r, c).glyph, in_notice ? notice.substr(static_cast<std::size_t>(at), 1) : " ")
+            << r << "," << c;
+      }
+    }
+    EXPECT_EQ(painter.last_row(), step.notice_row);
+    // Nothing more while the size stays, whatever the program draws.
+    screen.MoveCursor(5, erases);
+    screen.Write("x");
+    painter.SetSize(step.rows, step.columns);
+    EXPECT_FALSE(painter.Behind(screen));
   }
-  EXPECT_EQ(terminal.erases(), 1);
-  EXPECT_EQ(painter.last_row(), 10);
-  // Nothing more while it stays small, whatever the program draws.
-  screen.Write("more");
-  EXPECT_FALSE(painter.Behind(screen));
-  // A new small size gets the notice again, centred in it.
-  painter.SetSize(18, 50);
-  ASSERT_TRUE(painter.Behind(screen));
-  terminal.Feed(painter.Frame(screen));
-  EXPECT_EQ(terminal.at(9, 3).glyph, "D");
-  EXPECT_EQ(terminal.erases(), 2);
-
-  painter.SetSize(24, 80);
-  ASSERT_TRUE(painter.Behind(screen));
-  terminal.Feed(painter.Frame(screen));
-  EXPECT_EQ(terminal.erases(), 3);
-  terminal.ExpectShows(screen, ColourMode::kSgr16);
-  EXPECT_EQ(painter.last_row(), 23);
 }
 
 // In a terminal that is not UTF-8 every byte is ASCII: the box through the

@@ -107,11 +107,12 @@ const std::string kSelectionScreen = testing::SelectionScreen({testing::kEmptyBo
                                                                "        ║Track  2    3:59   Y   ║",
                                                                "        ║Track  3   10:00   Y   ║"});
 
-// What a terminal of 60 columns by `rows` rows shows while it is too small:
-// one line on its middle row, centred.
-std::string SizeNotice(int rows) {
+// What a terminal of `columns` by `rows` shows while it is too small: one
+// line on its middle row, centred.
+std::string SizeNotice(int columns, int rows) {
+  const std::string notice = "Dubsort needs at least 80 columns by 24 rows.";
   return std::string(static_cast<std::size_t>((rows + 1) / 2 - 1), '\n') +
-         "       Dubsort needs at least 80 columns by 24 rows.";
+         std::string(static_cast<std::size_t>((columns - static_cast<int>(notice.size())) / 2), ' ') + notice;
 }
 
 const std::string kAllFitScreen =
@@ -196,8 +197,17 @@ std::vector<Row> Rows() {
       // the screen.
       {"ResizedOnTheSelectionScreen",
        Join({ToSelection("30"),
-             {Resize(60, 20), WaitForScreen(SizeNotice(20)), Resize(80, 25),
+             {Resize(60, 20), WaitForScreen(SizeNotice(60, 20)), Resize(80, 25),
               WaitForScreen(kSelectionScreen), Keys({"Enter"})}}),
+       {0},
+       kAllFitScreen},
+      // Resized by rows only and by columns only while too small, the notice
+      // follows each size; the screen comes back only once both are enough.
+      {"ResizedByRowsOnlyAndColumnsOnlyOnTheSelectionScreen",
+       Join({ToSelection("30"),
+             {Resize(80, 20), WaitForScreen(SizeNotice(80, 20)), Resize(60, 20), WaitForScreen(SizeNotice(60, 20)),
+              Resize(60, 30), WaitForScreen(SizeNotice(60, 30)), Resize(80, 30), WaitForScreen(kSelectionScreen),
+              Keys({"Enter"})}}),
        {0},
        kAllFitScreen},
   };

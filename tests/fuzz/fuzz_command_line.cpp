@@ -45,7 +45,7 @@ Settings LiteralScan(const std::string& command_line) {
 
 bool BlankScreen(const dubsort::Screen& screen) {
   for (int row = 1; row <= dubsort::Screen::kRows; ++row) {
-    if (screen.RowBytes(row) != std::string(dubsort::Screen::kColumns, ' ')) return false;
+    if (dubsort::testing::RowBytes(screen, row) != std::string(dubsort::Screen::kColumns, ' ')) return false;
   }
   return true;
 }
@@ -81,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (expected.help) {
     FUZZ_CHECK(status == 0);
     FUZZ_CHECK(dubsort::testing::RowText(screen, 5) == "--Command-line options--");
-    FUZZ_CHECK(screen.RowBytes(dubsort::Screen::kRows) == std::string(dubsort::Screen::kColumns, ' '));
+    FUZZ_CHECK(dubsort::testing::RowBytes(screen, dubsort::Screen::kRows) ==
+               std::string(dubsort::Screen::kColumns, ' '));
   } else {
     FUZZ_CHECK(status == -1);
     FUZZ_CHECK(BlankScreen(screen));

@@ -28,11 +28,14 @@ Keys DecodeInSplits(std::string_view bytes, const std::vector<std::size_t>& leng
   while (!bytes.empty()) {
     const std::size_t length = std::min(lengths[next++ % lengths.size()], bytes.size());
     decoder.Feed(bytes.substr(0, length), keys);
-    FUZZ_CHECK(!decoder.pending_lone_escape() || decoder.pending());
     bytes.remove_prefix(length);
   }
   decoder.Flush(keys);
-  FUZZ_CHECK(!decoder.pending());
+  // Settled: nothing is kept, and what follows is decoded afresh.
+  FUZZ_CHECK(!decoder.pending_lone_escape());
+  Keys after;
+  decoder.Feed("A", after);
+  FUZZ_CHECK(after == Keys{"A"});
   return keys;
 }
 

@@ -71,7 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   testing::TestProgram run("\x1b");
   DrawSelection(run, details);
   ProgramState& s = run.state();
-  const std::string row = run.screen().RowBytes(23);
+  const std::string row = testing::RowBytes(run.screen(), 23);
   if (details.title.empty()) {
     FUZZ_CHECK(row == std::string(80, ' '));
   } else {
@@ -95,9 +95,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(PrintableUtf8(cell.Text()) == cell.Text());
   }
   for (int row = 1; row <= Screen::kRows; ++row) {
-    if (row != 23) FUZZ_CHECK(screen.RowBytes(row) == run.screen().RowBytes(row));
+    if (row != 23) FUZZ_CHECK(testing::RowBytes(screen, row) == testing::RowBytes(run.screen(), row));
   }
-  if (details.title.empty()) FUZZ_CHECK(screen.RowBytes(23) == std::string(80, ' '));
+  if (details.title.empty()) FUZZ_CHECK(testing::RowBytes(screen, 23) == std::string(80, ' '));
   const std::string dump = DumpScreen(screen, false);
   for (std::size_t start = 0, end; start < dump.size(); start = end + 1) {
     end = dump.find('\n', start);

@@ -18,6 +18,7 @@ namespace {
 
 using testing::PrepareSearch;
 using testing::ProgressRow;
+using testing::RowBytes;
 using testing::TestProgram;
 using testing::TrackTime;
 
@@ -55,7 +56,7 @@ TEST(BarProgress, ThreeTracksDrawTheWorkedTableOneCombinationAtATime) {
     t.state().Combination = c;
     ShowBarProgress(t.program);
     SCOPED_TRACE("combination " + std::to_string(c));
-    EXPECT_EQ(t.screen().RowBytes(20), after[static_cast<std::size_t>(c - 1)]);
+    EXPECT_EQ(RowBytes(t.screen(), 20), after[static_cast<std::size_t>(c - 1)]);
     EXPECT_EQ(t.state().Percent, fields[static_cast<std::size_t>(c - 1)].first);
     EXPECT_EQ(t.state().BarCells, fields[static_cast<std::size_t>(c - 1)].second);
     EXPECT_EQ(t.screen().cursor_row(), 21);
@@ -78,42 +79,42 @@ TEST(BarProgress, SixtyFourCombinationsSkipSixCellsForGood) {
     }
   }
   pieces.push_back({36, " 100 %"});
-  EXPECT_EQ(t.screen().RowBytes(20), ProgressRow(pieces));
+  EXPECT_EQ(RowBytes(t.screen(), 20), ProgressRow(pieces));
 }
 
 TEST(BarProgress, TenTracksReachOnePercentAtElevenAndTheFirstCellAtFifteen) {
   TestProgram t;
   PrepareSearch(t.state(), std::vector<TrackTime>(10, {1}), 10);
   CallFor(t, 10, ShowBarProgress);
-  EXPECT_EQ(t.screen().RowBytes(20), ProgressRow({{2, "0%"}, {77, "100%"}}));
+  EXPECT_EQ(RowBytes(t.screen(), 20), ProgressRow({{2, "0%"}, {77, "100%"}}));
   CallFor(t, 11, ShowBarProgress);
-  EXPECT_EQ(t.screen().RowBytes(20), ProgressRow({{2, "0%"}, {36, " 1 %"}, {77, "100%"}}));
+  EXPECT_EQ(RowBytes(t.screen(), 20), ProgressRow({{2, "0%"}, {36, " 1 %"}, {77, "100%"}}));
   t.state().Combination = 14;
   ShowBarProgress(t.program);
   EXPECT_EQ(t.state().BarCells, 0);
   t.state().Combination = 15;
   ShowBarProgress(t.program);
-  EXPECT_EQ(t.screen().RowBytes(20), ProgressRow({{2, "0%"}, {6, kCell}, {36, " 1 %"}, {77, "100%"}}));
+  EXPECT_EQ(RowBytes(t.screen(), 20), ProgressRow({{2, "0%"}, {6, kCell}, {36, " 1 %"}, {77, "100%"}}));
 }
 
 TEST(BarProgress, OneCombinationDrawsEverythingAtOnce) {
   TestProgram t;
   PrepareSearch(t.state(), {}, 0);
   CallFor(t, 1, ShowBarProgress);
-  EXPECT_EQ(t.screen().RowBytes(20), ProgressRow({{2, "0%"}, {36, " 100 %"}, {75, kCell}, {77, "100%"}}));
+  EXPECT_EQ(RowBytes(t.screen(), 20), ProgressRow({{2, "0%"}, {36, " 100 %"}, {75, kCell}, {77, "100%"}}));
 }
 
 TEST(PercentProgress, PrintsEachWholePercentOnceAtColumnOne) {
   TestProgram t;
   PrepareSearch(t.state(), std::vector<TrackTime>(10, {1}), 10, 1);
   CallFor(t, 10, ShowPercentProgress);
-  EXPECT_EQ(t.screen().RowBytes(20), ProgressRow({}));
+  EXPECT_EQ(RowBytes(t.screen(), 20), ProgressRow({}));
   EXPECT_EQ(t.state().PreviousPercent, 0);
   CallFor(t, 11, ShowPercentProgress);
-  EXPECT_EQ(t.screen().RowBytes(20), ProgressRow({{1, " 1 %"}}));
+  EXPECT_EQ(RowBytes(t.screen(), 20), ProgressRow({{1, " 1 %"}}));
   EXPECT_EQ(t.state().PreviousPercent, 1);
   CallFor(t, 1024, ShowPercentProgress);
-  EXPECT_EQ(t.screen().RowBytes(20), ProgressRow({{1, " 100 %"}}));
+  EXPECT_EQ(RowBytes(t.screen(), 20), ProgressRow({{1, " 100 %"}}));
   EXPECT_EQ(t.state().Percent, 100);
 }
 
@@ -121,7 +122,7 @@ TEST(PercentProgress, OneCombinationPrintsOneHundred) {
   TestProgram t;
   PrepareSearch(t.state(), {}, 0, 1);
   CallFor(t, 1, ShowPercentProgress);
-  EXPECT_EQ(t.screen().RowBytes(20), ProgressRow({{1, " 100 %"}}));
+  EXPECT_EQ(RowBytes(t.screen(), 20), ProgressRow({{1, " 100 %"}}));
 }
 
 // Every percentage a search can reach, 0 to 100, in the console's number form.
@@ -134,7 +135,7 @@ TEST(PercentProgress, EveryPercentageIsPrintedAsPrintNumberPrintsIt) {
     t.state().Combination = static_cast<std::int32_t>((std::int64_t{percent} * (1 << 20) + 99) / 100);
     ShowPercentProgress(t.program);
     ASSERT_EQ(t.state().Percent, percent);
-    EXPECT_EQ(t.screen().RowBytes(20), ProgressRow({{1, NumberItem(static_cast<float>(percent)) + "%"}})) << percent;
+    EXPECT_EQ(RowBytes(t.screen(), 20), ProgressRow({{1, NumberItem(static_cast<float>(percent)) + "%"}})) << percent;
   }
 }
 
@@ -166,8 +167,8 @@ TEST(SkipProgress, LeavesWhatACallPerCombinationLeaves) {
           if (mode == 2) SkipBarProgress(skipped.program, first, last);
           SCOPED_TRACE(std::to_string(rows) + " rows, mode " + std::to_string(mode) + ", " + std::to_string(first) +
                        ".." + std::to_string(last));
-          ASSERT_EQ(skipped.screen(), called.screen()) << skipped.screen().RowBytes(20) << "\n"
-                                                       << called.screen().RowBytes(20);
+          ASSERT_EQ(skipped.screen(), called.screen()) << RowBytes(skipped.screen(), 20) << "\n"
+                                                       << RowBytes(called.screen(), 20);
           ASSERT_EQ(skipped.state().Percent, called.state().Percent);
           ASSERT_EQ(skipped.state().PreviousPercent, called.state().PreviousPercent);
           ASSERT_EQ(skipped.state().BarCells, called.state().BarCells);
@@ -183,11 +184,11 @@ TEST(TrackProgress, ShowsTheFlagsOfTheCombinationRowOneLeftmost) {
   TestProgram t;
   PrepareSearch(t.state(), {{1}, {2}, {3}}, 10, 3);
   CallFor(t, 5, ShowTrackProgress);  // rows 1 and 3
-  EXPECT_EQ(t.screen().RowBytes(20), ProgressRow({{3, " 1  0  1 "}}));
+  EXPECT_EQ(RowBytes(t.screen(), 20), ProgressRow({{3, " 1  0  1 "}}));
   EXPECT_EQ(t.screen().cursor_row(), 21);
   EXPECT_EQ(t.screen().cursor_column(), 1);
   CallFor(t, 8, ShowTrackProgress);
-  EXPECT_EQ(t.screen().RowBytes(20), ProgressRow({{3, " 1  1  1 "}}));
+  EXPECT_EQ(RowBytes(t.screen(), 20), ProgressRow({{3, " 1  1  1 "}}));
 }
 
 TEST(TrackProgress, TwentySixTracksEndInColumnEighty) {
@@ -199,7 +200,7 @@ TEST(TrackProgress, TwentySixTracksEndInColumnEighty) {
   std::string digits = " 1 ";
   for (int row = 2; row <= 25; ++row) digits += " 0 ";
   digits += " 1 ";
-  EXPECT_EQ(t.screen().RowBytes(20), ProgressRow({{3, digits}}));
+  EXPECT_EQ(RowBytes(t.screen(), 20), ProgressRow({{3, digits}}));
   EXPECT_EQ(t.screen().cursor_row(), 21);
   EXPECT_EQ(t.screen().cursor_column(), 1);
 }
@@ -229,7 +230,7 @@ TEST(TrackProgress, NoMarkedTrackPrintsNoDigitAndLeavesTheCursor) {
   PrepareSearch(t.state(), {}, 0, 3);
   t.console.MoveCursor(5, 7);
   CallFor(t, 1, ShowTrackProgress);
-  EXPECT_EQ(t.screen().RowBytes(20), ProgressRow({}));
+  EXPECT_EQ(RowBytes(t.screen(), 20), ProgressRow({}));
   EXPECT_EQ(t.screen().cursor_row(), 5);
   EXPECT_EQ(t.screen().cursor_column(), 7);
 }
@@ -256,7 +257,7 @@ TEST(TrackProgress, FewCombinationsWithTooManyTracksDrawTheFirstBarOnce) {
   PrepareSearch(t.state(), {{1}, {2}}, 10, 3);
   t.state().TrackCount = 30;
   CallFor(t, 4, ShowTrackProgress);
-  EXPECT_EQ(t.screen().RowBytes(20), ProgressRow({{2, "0%"}, {22, kCell}, {36, " 25 %"}, {77, "100%"}}));
+  EXPECT_EQ(RowBytes(t.screen(), 20), ProgressRow({{2, "0%"}, {22, kCell}, {36, " 25 %"}, {77, "100%"}}));
 }
 
 }  // namespace

@@ -9,18 +9,20 @@
 #include <utility>
 #include <vector>
 
-#include "console/cp437.h"
 #include "support/literal_search.h"
+#include "support/screen_text.h"
 #include "support/search_setup.h"
 #include "support/test_program.h"
 
 namespace dubsort {
 namespace {
 
+using testing::Cp437TextToUtf8;
 using testing::ExpectSameSearchState;
 using testing::LiteralSearchSideOne;
 using testing::PrepareSearch;
 using testing::ProgressRow;
+using testing::RowBytes;
 using testing::ScreenText;
 using testing::TestProgram;
 using testing::TrackTime;
@@ -112,7 +114,7 @@ TEST(SearchSideOne, EscAfterSixtyThreeKeysShowsTheGapsOfSixtyFourCombinations) {
     if (cells != 11 && cells != 23 && cells != 34 && cells != 46 && cells != 58) pieces.push_back({cells + 5, kCell});
   }
   pieces.push_back({36, " 98 %"});
-  EXPECT_EQ(t.screen().RowBytes(20), ProgressRow(pieces));
+  EXPECT_EQ(RowBytes(t.screen(), 20), ProgressRow(pieces));
 }
 
 TEST(SearchSideOne, KeysOtherThanEscAreSwallowedOnePerCombination) {

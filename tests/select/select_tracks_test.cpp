@@ -533,6 +533,8 @@ TEST(SelectionTitles, TitlesAsTheyAreWhereUnicodeIsShownAndInCodePage437Elsewher
        "Track  1: Cafe? Ole?"},
       {"look-alikes of the code page", {"\xCE\xB2\xCE\xBC\xE2\x84\xA6", "", ""},
        "Track  1: \xCE\xB2\xCE\xBC\xE2\x84\xA6", "Track  1: \xC3\x9F\xC2\xB5\xCE\xA9"},
+      {"the micro sign and the replacement character", {"5 \xC2\xB5s \xEF\xBF\xBD", "", ""},
+       "Track  1: 5 \xC2\xB5s \xEF\xBF\xBD", "Track  1: 5 \xC2\xB5s ?"},
       {"control characters", {"Red\x1B[31m\x07\tEnd\xC2\x9B", "A\nB", ""}, "Track  1: A?B - Red?[31m??End?",
        "Track  1: A?B - Red?[31m??End?"},
       {"bidirectional controls and separators",

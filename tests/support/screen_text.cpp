@@ -1,5 +1,6 @@
 #include "support/screen_text.h"
 
+#include "console/cp437.h"
 #include "console/glyphs.h"
 
 namespace dubsort::testing {
@@ -39,5 +40,17 @@ std::string Colours(const Screen& screen, int row, bool foreground) {
 
 std::string Foregrounds(const Screen& screen, int row) { return Colours(screen, row, true); }
 std::string Backgrounds(const Screen& screen, int row) { return Colours(screen, row, false); }
+
+std::string RowBytes(const Screen& screen, int row) {
+  std::string bytes;
+  for (int column = 1; column <= Screen::kColumns; ++column) bytes += static_cast<char>(screen.at(row, column).ch);
+  return bytes;
+}
+
+std::string Cp437TextToUtf8(std::string_view bytes) {
+  std::string text;
+  for (char c : bytes) text += Cp437ToUtf8(static_cast<std::uint8_t>(c));
+  return text;
+}
 
 }  // namespace dubsort::testing

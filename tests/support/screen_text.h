@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "console/screen.h"
 
@@ -16,5 +17,9 @@ std::string ScreenText(const Screen& screen);
 // per column, for comparing the colours that carry meaning with a literal.
 std::string Foregrounds(const Screen& screen, int row);
 std::string Backgrounds(const Screen& screen, int row);
+// The 80 code page 437 bytes of a row (a cell of text gives its stand-in).
+std::string RowBytes(const Screen& screen, int row);
+// Code page 437 bytes as UTF-8, every byte its glyph.
+std::string Cp437TextToUtf8(std::string_view bytes);
 
 }  // namespace dubsort::testing

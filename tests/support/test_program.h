@@ -9,7 +9,7 @@
 #include "program/program.h"
 #include "console/screen.h"
 #include "support/screen_text.h"
-#include "console/script_front_end.h"
+#include "support/script_front_end.h"
 
 namespace dubsort::testing {
 

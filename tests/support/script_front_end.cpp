@@ -1,6 +1,6 @@
-#include "console/script_front_end.h"
+#include "support/script_front_end.h"
 
-namespace dubsort {
+namespace dubsort::testing {
 
 void ScriptFrontEnd::Type(std::string_view bytes) {
   decoder_.Feed(bytes, keys_);
@@ -25,4 +25,4 @@ std::optional<std::string> ScriptFrontEnd::WaitKey(const Screen& screen) {
 
 int ScriptFrontEnd::Finish(const Screen&, int) { return 0; }
 
-}  // namespace dubsort
+}  // namespace dubsort::testing

@@ -9,10 +9,11 @@
 #include "console/front_end.h"
 #include "console/keys.h"
 
-namespace dubsort {
+namespace dubsort::testing {
 
-// Keys from a string, decoded like piped input, all typed ahead; the screen
-// is kept where tests can look at it. For tests and in-process fuzzing.
+// The front end of the tests and of the in-process fuzz targets: keys from a
+// string, decoded like piped input, all typed ahead; the screen is kept where
+// a test can look at it.
 class ScriptFrontEnd : public FrontEnd {
  public:
   explicit ScriptFrontEnd(std::string_view bytes = {}) { Type(bytes); }
@@ -41,4 +42,4 @@ class ScriptFrontEnd : public FrontEnd {
   std::size_t polls_ = 0;
 };
 
-}  // namespace dubsort
+}  // namespace dubsort::testing
