@@ -14,48 +14,27 @@
 #include <functional>
 #include <future>
 #include <set>
-#include <sstream>
 #include <string>
 
 #include "program/output_file.h"
 #include "support/fifo_reader.h"
+#include "support/temp_folder.h"
 
 namespace dubsort {
 namespace {
 
 namespace fs = std::filesystem;
 
-class Folder {
- public:
-  Folder() {
-    char pattern[] = "/tmp/dubsort-output-XXXXXX";
-    if (mkdtemp(pattern) != nullptr) path_ = pattern;
-  }
-  ~Folder() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  std::string operator/(const std::string& name) const { return (path_ / name).string(); }
-  std::set<std::string> Names() const {
-    std::set<std::string> names;
-    for (const auto& entry : fs::directory_iterator(path_)) names.insert(entry.path().filename());
-    return names;
-  }
+using Folder = testing::TempFolder;
+using testing::FileNames;
 
- private:
-  fs::path path_;
-};
-
+// A file of `text` with the mode bits `mode`.
 void Write(const std::string& path, const std::string& text, mode_t mode = 0644) {
-  std::ofstream(path, std::ios::binary) << text;
+  testing::WriteFile(path, text);
   chmod(path.c_str(), mode);
 }
 
-std::string Read(const std::string& path) {
-  std::stringstream text;
-  text << std::ifstream(path, std::ios::binary).rdbuf();
-  return text.str();
-}
+std::string Read(const std::string& path) { return testing::ReadWholeFile(path); }
 
 mode_t Mode(const std::string& path) {
   struct stat info {};
@@ -84,7 +63,7 @@ TEST(OutputFile, EachKindOfTarget) {
       {"a new file", [](const Folder& f, ReadRecord&) { return f / "side.txt"; }, "",
        [](const Folder& f) {
          EXPECT_EQ(Read(f / "side.txt"), kText);
-         EXPECT_EQ(f.Names(), std::set<std::string>{"side.txt"});
+         EXPECT_EQ(FileNames(f.path()), std::set<std::string>{"side.txt"});
        }},
       {"a file that is there keeps its permission bits",
        [](const Folder& f, ReadRecord&) {
@@ -112,10 +91,10 @@ TEST(OutputFile, EachKindOfTarget) {
        [](const Folder& f) {
          EXPECT_TRUE(fs::is_symlink(f / "link.txt"));
          EXPECT_EQ(Read(f / "real.txt"), kText);
-         EXPECT_EQ(f.Names(), (std::set<std::string>{"link.txt", "real.txt"}));
+         EXPECT_EQ(FileNames(f.path()), (std::set<std::string>{"link.txt", "real.txt"}));
        }},
       {"a name of 250 characters", [&](const Folder& f, ReadRecord&) { return f / long_name; }, "",
-       [&](const Folder& f) { EXPECT_EQ(f.Names(), std::set<std::string>{long_name}); }},
+       [&](const Folder& f) { EXPECT_EQ(FileNames(f.path()), std::set<std::string>{long_name}); }},
       {"the longest name there is, replaced",
        [&](const Folder& f, ReadRecord&) {
          Write(f / longest_name, "old");
@@ -124,7 +103,7 @@ TEST(OutputFile, EachKindOfTarget) {
        "",
        [&](const Folder& f) {
          EXPECT_EQ(Read(f / longest_name), kText);
-         EXPECT_EQ(f.Names(), std::set<std::string>{longest_name});
+         EXPECT_EQ(FileNames(f.path()), std::set<std::string>{longest_name});
        }},
       {"a FIFO is written in place",
        [](const Folder& f, ReadRecord&) {
@@ -163,7 +142,7 @@ TEST(OutputFile, EachKindOfTarget) {
          return f / "link";
        },
        "--plan @/link: that is a symbolic link to nothing",
-       [](const Folder& f) { EXPECT_EQ(f.Names(), std::set<std::string>{"link"}); }},
+       [](const Folder& f) { EXPECT_EQ(FileNames(f.path()), std::set<std::string>{"link"}); }},
       {"a file in a folder that is not there", [](const Folder& f, ReadRecord&) { return f / "gone/side.txt"; },
        "cannot write the plan to '@/gone/side.txt': No such file or directory", [](const Folder&) {}},
       {"a file the run read, by a hard link",
@@ -239,7 +218,7 @@ TEST(OutputFile, WrittenInPiecesAndCommitted) {
   for (const char* piece : {"one ", "two ", "three"}) EXPECT_TRUE(file->Write(piece));
   EXPECT_EQ(file->Commit(), "");
   EXPECT_EQ(Read(folder / "side.flac"), "one two three");
-  EXPECT_EQ(folder.Names(), std::set<std::string>{"side.flac"});
+  EXPECT_EQ(FileNames(folder.path()), std::set<std::string>{"side.flac"});
 }
 
 TEST(OutputFile, AbandonedOrNeverCommittedTheFileStaysAsItWas) {
@@ -255,7 +234,7 @@ TEST(OutputFile, AbandonedOrNeverCommittedTheFileStaysAsItWas) {
       if (abandoned) file->Abandon();
     }
     EXPECT_EQ(Read(folder / "side.flac"), "kept");
-    EXPECT_EQ(folder.Names(), std::set<std::string>{"side.flac"});
+    EXPECT_EQ(FileNames(folder.path()), std::set<std::string>{"side.flac"});
   }
 }
 
@@ -271,7 +250,7 @@ TEST(OutputFile, HasNoNameWhileItIsWrittenWhereTheFileSystemCan) {
   const auto file = OutputFile::Open(Plan(folder / "side.flac"), {}, error);
   ASSERT_TRUE(file) << error;
   EXPECT_TRUE(file->Write("new"));
-  EXPECT_EQ(folder.Names(), std::set<std::string>{"side.flac"});
+  EXPECT_EQ(FileNames(folder.path()), std::set<std::string>{"side.flac"});
   EXPECT_EQ(file->Commit(), "");
   EXPECT_EQ(Read(folder / "side.flac"), "new");
 }
