@@ -30,6 +30,10 @@
 #include "slow_calls.h"
 #include "support/fifo_reader.h"
 
+#ifdef DUBSORT_TEST_AUDIO
+#include "acquire/audio_fixtures.h"
+#endif
+
 namespace dubsort::e2e {
 namespace {
 
@@ -218,6 +222,13 @@ TEST(PlanTarget, TheFilesTheRunReadsAreRefusedUnderAnyName) {
     fs::resize_file(f / "album.bin", 185 * 75 * 2352);
     return f / "album.cue";
   };
+#ifdef DUBSORT_TEST_AUDIO
+  const auto audio_files = [](const TempFolder& f) {
+    fs::create_directory(f / "music");
+    testing::WriteSound(f / "music/tone.wav", testing::kWav, 8000, 8000, "Tone");
+    return f / "music";
+  };
+#endif
   const auto track_files = [](const TempFolder& f) {
     fs::create_directory(f / "disc");
     WriteFile(f / "disc/TRACK01.CDA", TrackBytes(3, 0, 0));
@@ -230,6 +241,11 @@ TEST(PlanTarget, TheFilesTheRunReadsAreRefusedUnderAnyName) {
       {"the cue sheet", cue_sheet, "album.cue", "the cue sheet being read"},
       {"the cue sheet's binary file", cue_sheet, "album.bin", "the disc image being read"},
       {"a track file", track_files, "disc/TRACK01.CDA", "a track file being read"},
+#ifdef DUBSORT_TEST_AUDIO
+      {"an audio file", audio_files, "music/tone.wav", "an audio file being read"},
+      {"an audio file of a source named on the command line", audio_files, "music/tone.wav",
+       "an audio file being read", true},
+#endif
       {"a playlist named on the command line", playlist, "x/../mix.m3u", "the M3U playlist being read", true},
       {"a cue sheet's file named on the command line", cue_sheet, "album.bin", "the disc image being read", true},
   };
