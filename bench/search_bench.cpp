@@ -11,10 +11,6 @@
 //   build/bench/search_bench --benchmark_filter=WholeProcess
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,16 +29,15 @@
 #include "app/main_flow.h"
 #include "optimise/search.h"
 #include "reference_search.h"
+#include "whole_process.h"
 #include "support/literal_search.h"
 #include "support/script_front_end.h"
 #include "support/search_setup.h"
 
-extern char** environ;
-
 namespace dubsort {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using bench::Clock;
 using testing::ScriptFrontEnd;
 using testing::TrackTime;
 
@@ -58,13 +53,8 @@ class NoTrackFiles : public TrackFiles {
   int ReadStart(const std::string&, std::size_t, std::string&) override { return kFileAccess; }
 };
 
-double Median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
-double Microseconds(Clock::duration duration) { return std::chrono::duration<double, std::micro>(duration).count(); }
+using bench::Median;
+using bench::Microseconds;
 
 // ---- Instances --------------------------------------------------------------------
 
@@ -265,64 +255,12 @@ void WholeRunInProcess(benchmark::State& state) {
   }
 }
 
-constexpr char kTimeProgram[] = "/usr/bin/time";  // Debian package time
-
-struct ProcessRun {
-  double microseconds = 0;
-  long peak_kb = 0;  // the child's peak resident memory
-  int status = -1;
-};
-
-// The binary with `input` on its standard input (a pipe) and its output
-// thrown away.
-ProcessRun RunBinary(const std::vector<std::string>& arguments, const std::string& input, bool measure_peak = false) {
-  ProcessRun run;
-  int pipe_ends[2];
-  if (pipe(pipe_ends) != 0) return run;
-  // The input fits in the pipe, so it is all written before the child starts.
-  const bool written = write(pipe_ends[1], input.data(), input.size()) == static_cast<ssize_t>(input.size());
-  close(pipe_ends[1]);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, pipe_ends[0], 0);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  std::vector<char*> argv;
-  std::string program = DUBSORT_BINARY;
-  std::vector<std::string> copies = arguments;
-  const std::string peak_file = "/tmp/dubsort_bench_peak_" + std::to_string(getpid());
-  if (measure_peak) {
-    // A child spawned from here would carry this process's own peak memory
-    // into its figure (the kernel keeps the larger one across exec); one
-    // that /usr/bin/time forks carries only that small program's.
-    copies.insert(copies.begin(), {"-f", "%M", "-o", peak_file, program});
-    program = kTimeProgram;
-  }
-  argv.push_back(program.data());
-  for (std::string& argument : copies) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  const auto start = Clock::now();
-  pid_t pid = 0;
-  if (written && posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ) == 0) {
-    int status = 0;
-    rusage usage{};
-    if (wait4(pid, &status, 0, &usage) == pid) {
-      run.microseconds = Microseconds(Clock::now() - start);
-      run.peak_kb = usage.ru_maxrss;
-      run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-  }
-  if (measure_peak) {
-    run.peak_kb = 0;
-    if (std::FILE* file = std::fopen(peak_file.c_str(), "r")) {
-      if (std::fscanf(file, "%ld", &run.peak_kb) != 1) run.peak_kb = 0;
-      std::fclose(file);
-    }
-    std::remove(peak_file.c_str());
-  }
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipe_ends[0]);
-  return run;
+// The binary with `input` on its standard input and its output thrown away.
+bench::ProcessRun RunBinary(const std::vector<std::string>& arguments, const std::string& input,
+                            bool measure_peak = false) {
+  std::vector<std::string> argv = {DUBSORT_BINARY};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return bench::RunProcess(argv, input, {}, measure_peak);
 }
 
 // Fresh processes in turn: the 30-track run with its search, the same
@@ -336,17 +274,17 @@ void WholeProcess(benchmark::State& state) {
   int turn = 0;
   for (auto _ : state) {
     auto search = [&] {
-      const ProcessRun run = RunBinary({}, search_keys);
+      const bench::ProcessRun run = RunBinary({}, search_keys);
       search_us.push_back(run.microseconds);
       return run.status == 0;
     };
     auto fit = [&] {
-      const ProcessRun run = RunBinary({}, fit_keys);
+      const bench::ProcessRun run = RunBinary({}, fit_keys);
       fit_us.push_back(run.microseconds);
       return run.status == 0;
     };
     auto version = [&] {
-      const ProcessRun run = RunBinary({"--version"}, "");
+      const bench::ProcessRun run = RunBinary({"--version"}, "");
       version_us.push_back(run.microseconds);
       return run.status == 0;
     };
@@ -359,7 +297,7 @@ void WholeProcess(benchmark::State& state) {
     }
   }
   // Peak memory from runs of their own (see RunBinary); 0 without /usr/bin/time.
-  const bool can_measure = access(kTimeProgram, X_OK) == 0;
+  const bool can_measure = access(bench::kTimeProgram, X_OK) == 0;
   const long search_kb = can_measure ? RunBinary({}, search_keys, true).peak_kb : 0;
   const long fit_kb = can_measure ? RunBinary({}, fit_keys, true).peak_kb : 0;
   const long version_kb = can_measure ? RunBinary({"--version"}, "", true).peak_kb : 0;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "acquire/acquire.h"
+#include "program/time_arithmetic.h"
 
 namespace dubsort {
 namespace {
@@ -12,13 +13,7 @@ constexpr int kLastTrack = 99;
 // A CD frame is 1/75 s but the times are kept in hundredths, so the frames
 // are rescaled: frames x 100 / 75, rounded to the nearest, halves to even.
 // Done in integers so that no float ever sees the byte.
-std::int16_t FramesToHundredths(int frames) {
-  const int scaled = frames * 100;
-  int hundredths = scaled / 75;
-  const int twice_remainder = 2 * (scaled % 75);
-  if (twice_remainder > 75 || (twice_remainder == 75 && hundredths % 2 == 1)) ++hundredths;
-  return static_cast<std::int16_t>(hundredths);
-}
+std::int16_t FramesToHundredths(int frames) { return static_cast<std::int16_t>(ScaleHalfToEven(frames, 100, 75)); }
 
 // Track `track` of the table := `read`, through the working values as the
 // reader keeps them.

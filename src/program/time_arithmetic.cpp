@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace dubsort {
 namespace {
@@ -11,6 +12,26 @@ namespace {
 std::int32_t RoundToInt32(double value) { return static_cast<std::int32_t>(std::nearbyint(value)); }
 
 }  // namespace
+
+std::int64_t ScaleHalfToEven(std::int64_t value, std::int64_t times, std::int64_t per) {
+  if (value <= 0 || times <= 0 || per <= 0) return 0;
+  // The product is below 2^126, so nothing overflows on the way.
+  __extension__ typedef unsigned __int128 Wide;
+  const Wide product = static_cast<Wide>(value) * static_cast<Wide>(times);
+  const auto divisor = static_cast<Wide>(per);
+  Wide result = product / divisor;
+  const Wide twice_remainder = product % divisor * 2;
+  if (twice_remainder > divisor || (twice_remainder == divisor && result % 2 == 1)) ++result;
+  constexpr auto kMost = static_cast<Wide>(std::numeric_limits<std::int64_t>::max());
+  return static_cast<std::int64_t>(result < kMost ? result : kMost);
+}
+
+std::string HundredthsText(std::int64_t hundredths) {
+  if (hundredths < 0) hundredths = 0;
+  const std::int64_t seconds = hundredths / 100 % 60, part = hundredths % 100;
+  return std::to_string(hundredths / 6000) + (seconds < 10 ? ":0" : ":") + std::to_string(seconds) +
+         (part < 10 ? ".0" : ".") + std::to_string(part);
+}
 
 void NormaliseTotal(Program& program) {
   ProgramState& s = program.state;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <cstdint>
+#include <string>
+
 #include "program/program.h"
 
 namespace dubsort {
@@ -9,6 +12,17 @@ namespace dubsort {
 inline constexpr double kSecondsPerMinute = 60;
 inline constexpr double kHundredthsPerSecond = 100;
 inline constexpr double kHundredthsPerMinute = kSecondsPerMinute * kHundredthsPerSecond;
+
+// `value` x `times` / `per` rounded to the nearest whole number, a half to
+// the even one: the one such division of the program (samples to
+// hundredths, CD frames to hundredths). In integers, so that no float rounds
+// first, for any value >= 0, times >= 0 and per > 0; a result beyond int64
+// is int64's largest.
+std::int64_t ScaleHalfToEven(std::int64_t value, std::int64_t times, std::int64_t per);
+
+// Hundredths of a second as "m:ss.hh" (minutes as many as there are), the
+// way a reason for the user names a time.
+std::string HundredthsText(std::int64_t hundredths);
 
 // Adds one track's time to `total`, component by component without carrying
 // (in single precision, as the total is kept); NormaliseTotal carries.

@@ -15,11 +15,11 @@
 #include <future>
 #include <iterator>
 #include <string>
+#include <vector>
 
 #include "support/unprivileged.h"
 #include "audio_fixtures.h"
 #include "host_fixtures.h"
-#include "mp4_fixtures.h"
 
 namespace dubsort::testing {
 namespace {
@@ -38,7 +38,7 @@ TEST(AudioHundredths, RoundsHalvesToEven) {
       {662, 44100, 2},        // 1.5011: 2
       {44100 * 61, 44100, 6100},
       {0, 44100, 0},
-      {12345, 1000, 1234},    // milliseconds: 1234.5 to the even 1234
+      {12345, 1000, 1234},    // 1234.5 to the even 1234
       {12355, 1000, 1236},    // 1235.5 to 1236
       {10, 0, 0},             // no rate, no length
       {-5, 44100, 0},
@@ -54,17 +54,17 @@ TEST(AudioHundredths, HugeCountsDoNotOverflow) {
   EXPECT_EQ(AudioHundredths({most, 48000, "", ""}), most / 48000 * 100 + (most % 48000) * 100 / 48000);
 }
 
+// One table knows every audio name, whether or not this build decodes it:
+// a file whose decoder is missing is refused with its library's name.
 TEST(HasAudioExtension, KnowsAudioNamesInAnyCase) {
-  for (const char* name : {"a.wav", "A.WAV", "x.flac", "x.FLaC", "song.mp3", "s.ogg", "s.opus", "s.aiff", "s.aif"}) {
+  for (const char* name : {"a.wav", "A.WAV", "x.flac", "x.FLaC", "song.mp3", "s.ogg", "s.opus", "s.aiff", "s.aif",
+                           "a.m4a", "a.wv", "a.ape", "a.wma", "a.aac", "a.oga", "a.alac", "a.aifc", "a.mp4"}) {
     EXPECT_TRUE(HasAudioExtension(name)) << name;
   }
   for (const char* name : {"cover.jpg", "rip.log", "disc.cue", "list.m3u", "info.nfo", "flac", ".flac", "x.flac.txt",
-                           "TRACK01.CDA", ""}) {
+                           "TRACK01.CDA", "a.mp", "a.m4", ""}) {
     EXPECT_FALSE(HasAudioExtension(name)) << name;
   }
-#if DUBSORT_TEST_TAGLIB
-  for (const char* name : {"a.m4a", "a.wv", "a.ape", "a.wma"}) EXPECT_TRUE(HasAudioExtension(name)) << name;
-#endif
 }
 
 // Sample-exact formats give their length to the sample.
@@ -85,7 +85,7 @@ TEST(ReadAudioFile, ReadsExactLengthsAndTags) {
   for (const Case& c : cases) {
     ASSERT_TRUE(WriteSound(folder / c.name, c.format, c.rate, c.samples, std::string("Title ") + c.name, "Artist"));
     AudioFile file;
-    ASSERT_EQ(ReadAudioFile(folder / c.name, file), 0) << c.name;
+    ASSERT_EQ(ReadAudioFile(folder / c.name, file).code, 0) << c.name;
     EXPECT_EQ(file.samples, c.samples) << c.name;
     EXPECT_EQ(file.rate, c.rate) << c.name;
     EXPECT_EQ(file.title, std::string("Title ") + c.name);
@@ -93,72 +93,53 @@ TEST(ReadAudioFile, ReadsExactLengthsAndTags) {
   }
 }
 
-// MP3 carries the encoder's padding unless a gapless header says otherwise,
-// so its length is the decoder's, close to what was written.
+// libsndfile writes no gapless header, so the encoder's delay and padding
+// are part of the stream: its length is the decoder's, close to what was
+// written (the table of encoded files checks MP3 lengths to the sample).
 TEST(ReadAudioFile, ReadsMp3) {
   TempFolder folder;
   ASSERT_TRUE(WriteSound(folder / "a.mp3", kMp3, 44100, 44100 * 2, "Song", "Band"));
   AudioFile file;
-  ASSERT_EQ(ReadAudioFile(folder / "a.mp3", file), 0);
+  ASSERT_EQ(ReadAudioFile(folder / "a.mp3", file).code, 0);
   EXPECT_EQ(file.rate, 44100);
   EXPECT_NEAR(static_cast<double>(file.samples), 44100.0 * 2, 44100 * 0.1);
   EXPECT_EQ(file.title, "Song");
   EXPECT_EQ(file.artist, "Band");
 }
 
-#if DUBSORT_TEST_TAGLIB
-// libsndfile reads no MP4; TagLib gives its length in whole milliseconds,
-// from the media header's duration, rounded to the nearest.
-TEST(ReadAudioFile, ReadsM4aInMillisecondsThroughTaglib) {
+// An ID3 chunk's tags, which TagLib reads, win over LIST/INFO's.
+TEST(ReadAudioFile, AWavsId3ChunkNamesIt) {
   TempFolder folder;
-  struct Case {
-    const char* name;
-    M4aCodec codec;
-    std::uint32_t rate, samples;
-    std::int64_t milliseconds;
+  ASSERT_TRUE(WriteSound(folder / "tagged.wav", kWav, 8000, 800, "Info Title", "Info Artist"));
+  const auto be32 = [](std::size_t n) {
+    return std::string{static_cast<char>(n >> 24), static_cast<char>(n >> 16 & 0xff), static_cast<char>(n >> 8 & 0xff),
+                       static_cast<char>(n & 0xff)};
   };
-  const Case cases[] = {
-      {"aac.m4a", M4aCodec::kAac, 48000, 48240, 1005},
-      {"alac.m4a", M4aCodec::kAlac, 44100, 44100 * 3, 3000},
-      {"odd rate.m4a", M4aCodec::kAac, 12345, 12345 * 2, 2000},
-      {"nearest.M4A", M4aCodec::kAac, 44100, 44131, 1001},  // 1000.70 ms
-      {"empty.m4a", M4aCodec::kAlac, 48000, 0, 0},
-  };
-  for (const Case& c : cases) {
-    ASSERT_TRUE(WriteM4a(folder / c.name, c.rate, c.samples, std::string("Title ") + c.name, "Artist \xc3\xa9", c.codec));
-    AudioFile file;
-    ASSERT_EQ(ReadAudioFile(folder / c.name, file), 0) << c.name;
-    EXPECT_EQ(file.samples, c.milliseconds) << c.name;
-    EXPECT_EQ(file.rate, 1000) << c.name;
-    EXPECT_EQ(file.title, std::string("Title ") + c.name);
-    EXPECT_EQ(file.artist, "Artist \xc3\xa9") << c.name;
-  }
-}
-
-// Cut inside the movie box, the file's boxes no longer add up: no length.
-TEST(ReadAudioFile, M4aCutInsideItsMovieBoxIs72) {
-  TempFolder folder;
-  ASSERT_TRUE(WriteM4a(folder / "cut.m4a", 48000, 48240, "Title", "Artist"));
-  std::ifstream in(folder / "cut.m4a", std::ios::binary);
-  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  const std::size_t moov = bytes.find("moov");
-  ASSERT_NE(moov, std::string::npos);
-  const auto byte = [&](std::size_t at) { return static_cast<std::size_t>(static_cast<unsigned char>(bytes[at])); };
-  const std::size_t moov_size = byte(moov - 4) << 24 | byte(moov - 3) << 16 | byte(moov - 2) << 8 | byte(moov - 1);
-  ASSERT_LT(moov - 4 + moov_size, bytes.size());
-  std::filesystem::resize_file(folder / "cut.m4a", moov - 4 + moov_size / 2);
+  const std::string text = std::string(1, '\0') + "Chunk Title";
+  const std::string frame = "TIT2" + be32(text.size()) + std::string(2, '\0') + text;
+  // ID3v2.3: a 28-bit syncsafe size, which a tag this small fits in a byte of.
+  const std::string tag = std::string("ID3\x03\x00\x00\x00\x00\x00", 9) + static_cast<char>(frame.size()) + frame;
+  std::string chunk = "id3 " + std::string{static_cast<char>(tag.size()), 0, 0, 0} + tag;
+  if (tag.size() % 2) chunk += '\0';
+  std::ifstream in(folder / "tagged.wav", std::ios::binary);
+  std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  bytes += chunk;
+  const std::size_t riff = bytes.size() - 8;
+  bytes.replace(4, 4, std::string{static_cast<char>(riff & 0xff), static_cast<char>(riff >> 8 & 0xff),
+                                  static_cast<char>(riff >> 16 & 0xff), static_cast<char>(riff >> 24)});
+  WriteFile(folder / "tagged.wav", bytes);
   AudioFile file;
-  ::testing::internal::CaptureStderr();
-  EXPECT_EQ(ReadAudioFile(folder / "cut.m4a", file), 72);
-  EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+  ASSERT_EQ(ReadAudioFile(folder / "tagged.wav", file).code, 0);
+  EXPECT_EQ(file.samples, 800);
+  EXPECT_EQ(file.title, "Chunk Title");
+  EXPECT_EQ(file.artist, "Info Artist");
 }
-#endif
 
 TEST(ReadAudioFile, ZeroLengthWavIsATrackOfNoLength) {
   TempFolder folder;
   ASSERT_TRUE(WriteSound(folder / "empty.wav", kWav, 44100, 0));
   AudioFile file;
-  ASSERT_EQ(ReadAudioFile(folder / "empty.wav", file), 0);
+  ASSERT_EQ(ReadAudioFile(folder / "empty.wav", file).code, 0);
   EXPECT_EQ(file.samples, 0);
   EXPECT_EQ(AudioHundredths(file), 0);
 }
@@ -167,25 +148,38 @@ TEST(ReadAudioFile, NoTagsLeaveTitleEmpty) {
   TempFolder folder;
   ASSERT_TRUE(WriteSound(folder / "plain.flac", kFlac, 44100, 100));
   AudioFile file;
-  ASSERT_EQ(ReadAudioFile(folder / "plain.flac", file), 0);
+  ASSERT_EQ(ReadAudioFile(folder / "plain.flac", file).code, 0);
   EXPECT_EQ(file.title, "");
   EXPECT_EQ(file.artist, "");
 }
 
-TEST(ReadAudioFile, RefusesWhatIsNotAudio) {
+// What no decoder reads is refused with the decoder's words, and none of
+// its complaints reaches the terminal.
+TEST(ReadAudioFile, RefusesWhatIsNotAudioWithTheDecodersReason) {
   TempFolder folder;
-  WriteFile(folder / "text.flac", "this is no audio at all\n");
-  WriteFile(folder / "empty.mp3", "");
-  WriteFile(folder / "zeros.wav", std::string(4096, '\0'));
-  WriteFile(folder / "junk.m4a", std::string(300, 'x'));
-  WriteFile(folder / "junk.wv", "wvpk" + std::string(100, '\xff'));
-  WriteFile(folder / "junk.ape", std::string(100, '\x01'));
-  WriteFile(folder / "junk.wma", std::string(100, '\x30'));
-  for (const char* name : {"text.flac", "empty.mp3", "zeros.wav", "junk.m4a", "junk.wv", "junk.ape", "junk.wma"}) {
+  struct Case {
+    const char* name;
+    std::string bytes, reason;
+  };
+  const Case cases[] = {
+      {"text.flac", "this is no audio at all\n", "libFLAC finds no FLAC stream in it"},
+      {"empty.mp3", "", "libmpg123 finds no MPEG audio frame in it"},
+      {"noise.mp3", std::string(3000, '\x55'), "libmpg123 finds no MPEG audio frame in it"},
+      {"zeros.wav", std::string(4096, '\0'), "libsndfile: Format not recognised."},
+      {"text.ogg", "OggS is not enough", "libsndfile: File contains data in an unimplemented format."},
+      {"junk.m4a", std::string(300, 'x'), "FFmpeg cannot read it: Invalid data found when processing input"},
+      {"junk.wv", "wvpk" + std::string(100, '\xff'), "FFmpeg cannot read it: Invalid data found when processing input"},
+      {"junk.ape", std::string(100, '\x01'), "FFmpeg cannot read it: Invalid data found when processing input"},
+      {"junk.wma", std::string(100, '\x30'), "FFmpeg cannot read it: Invalid data found when processing input"},
+  };
+  for (const Case& c : cases) {
+    WriteFile(folder / c.name, c.bytes);
     AudioFile file;
     ::testing::internal::CaptureStderr();
-    EXPECT_EQ(ReadAudioFile(folder / name, file), 72) << name;
-    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << name;
+    const Refusal refusal = ReadAudioFile(folder / c.name, file);
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << c.name;
+    EXPECT_EQ(refusal.code, 72) << c.name;
+    EXPECT_EQ(refusal.text, c.reason) << c.name;
   }
 }
 
@@ -198,7 +192,7 @@ TEST(ReadAudioFile, TruncatedFileGivesTheDecodersLengthOrNone) {
     AudioFile file;
     // The decoders complain about such files; none of it may reach the screen.
     ::testing::internal::CaptureStderr();
-    const int code = ReadAudioFile(folder / name, file);
+    const int code = ReadAudioFile(folder / name, file).code;
     EXPECT_EQ(::testing::internal::GetCapturedStderr(), "") << name;
     EXPECT_TRUE(code == 0 || code == 72) << name << " gave " << code;
     if (code == 0) {
@@ -216,7 +210,7 @@ TEST(ReadAudioFile, MissingFolderAndSpecialFilesAre75AtOnce) {
                                  std::string("/dev/null"), std::string("/dev/zero")}) {
     auto result = std::async(std::launch::async, [&] {
       AudioFile file;
-      return ReadAudioFile(path, file);
+      return ReadAudioFile(path, file).code;
     });
     ASSERT_EQ(result.wait_for(std::chrono::seconds(5)), std::future_status::ready) << path;
     EXPECT_EQ(result.get(), 75) << path;
@@ -241,7 +235,7 @@ TEST(ReadAudioFile, AFileThatGrowsWhileReadGivesALengthOr72) {
   for (int i = 0; i < 50; ++i) {
     for (const char* name : {"growing.flac", "growing.wav"}) {
       AudioFile file;
-      const int code = ReadAudioFile(folder / name, file);
+      const int code = ReadAudioFile(folder / name, file).code;
       EXPECT_TRUE(code == 0 || code == 72) << name << " gave " << code;
       if (code == 0) {
         EXPECT_EQ(file.rate, 44100) << name;
@@ -259,30 +253,50 @@ TEST(ReadAudioFile, UnreadableFileIs75) {
   // Read while it can be: the file is good, and the decoder is loaded
   // before the check gives up root, which a build folder may be closed to.
   AudioFile readable;
-  ASSERT_EQ(ReadAudioFile(locked, readable), 0);
+  ASSERT_EQ(ReadAudioFile(locked, readable).code, 0);
   ASSERT_EQ(chmod(locked.c_str(), 0), 0);
   AsUnprivilegedUser(folder.path(), [&] {
     if (access(locked.c_str(), R_OK) == 0) GTEST_SKIP() << "file modes do not stop this user: chmod does not refuse";
     AudioFile file;
-    EXPECT_EQ(ReadAudioFile(locked, file), 75);
+    EXPECT_EQ(ReadAudioFile(locked, file).code, 75);
   });
 }
 
 // Each file is closed when it has been read: no descriptor is left behind.
+// Each file is closed when it has been read, through every decoder and
+// every way it fails: no descriptor is left behind, and none is closed
+// twice. Regression: libsndfile 1.2 closed the descriptor it was given when
+// it failed, so the reader that tried the file next read a closed one.
 TEST(ReadAudioFile, LeavesNoFileOpen) {
   TempFolder folder;
   ASSERT_TRUE(WriteSound(folder / "a.flac", kFlac, 44100, 441));
+  ASSERT_TRUE(WriteSound(folder / "a.mp3", kMp3, 44100, 4410, "Song"));
+  ASSERT_TRUE(WriteSound(folder / "a.ogg", kOgg, 44100, 4410));
+  const std::vector<std::string> names = {"a.flac", "a.mp3", "a.ogg", "b.flac", "b.wav", "b.mp3", "b.m4a"};
   WriteFile(folder / "b.flac", "junk");
+  WriteFile(folder / "b.wav", "RIFF junk that libsndfile refuses");
+  WriteFile(folder / "b.mp3", std::string(500, 'x'));
+  WriteFile(folder / "b.m4a", std::string(500, 'x'));
   const auto open_count = [] {
     return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), std::filesystem::directory_iterator());
   };
+  // Once first, so that the modules' own descriptors (if any) are open.
+  for (const std::string& name : names) {
+    AudioFile file;
+    ReadAudioFile(folder / name, file);
+  }
   const auto before = open_count();
   for (int i = 0; i < 20; ++i) {
-    AudioFile file;
-    ReadAudioFile(folder / "a.flac", file);
-    ReadAudioFile(folder / "b.flac", file);
+    for (const std::string& name : names) {
+      AudioFile file;
+      ReadAudioFile(folder / name, file);
+    }
   }
   EXPECT_EQ(open_count(), before);
+  // A descriptor opened after them all is still good: none was closed twice.
+  AudioFile file;
+  ASSERT_EQ(ReadAudioFile(folder / "a.mp3", file).code, 0);
+  EXPECT_EQ(file.title, "Song");
 }
 
 }  // namespace

@@ -16,8 +16,8 @@
 #include "acquire/places/folder_reader.h"
 #include "acquire/places/host_track_files.h"
 #include "audio_fixtures.h"
+#include "encoded_fixtures.h"
 #include "host_fixtures.h"
-#include "mp4_fixtures.h"
 #include "formats/text_fixtures.h"
 #include "support/test_program.h"
 
@@ -101,7 +101,8 @@ TEST(AudioFolder, WhatIsNotAnAudioFileIsPassedOver) {
   EXPECT_EQ(Lengths(run), (std::vector<Length>{{0, 1, 0}, {0, 2, 0}}));
 }
 
-// One that no decoder reads ends the disc there, as a damaged track would.
+// One that no decoder reads ends the disc there, as a damaged track would,
+// and the reason names the file.
 TEST(AudioFolder, AFileThatIsNotAudioEndsTheDiscWith72) {
   TempFolder folder;
   ASSERT_TRUE(WriteSound(folder / "1.flac", kFlac, 44100, 44100));
@@ -111,6 +112,7 @@ TEST(AudioFolder, AFileThatIsNotAudioEndsTheDiscWith72) {
   EXPECT_EQ(run.Read(), 72);
   EXPECT_EQ(run.state().TrackCount, 1);
   EXPECT_EQ(run.state().ReadFailureCode, 72);
+  EXPECT_EQ(run.program.refusal, folder / "2.flac: libFLAC finds no FLAC stream in it");
 }
 
 TEST(AudioFolder, AZeroLengthWavIsATrackLikeAnyOther) {
@@ -156,24 +158,37 @@ TEST(AudioFolder, TitlesComeFromTheTagsOrTheName) {
   EXPECT_EQ(run.program.track_details[2].artist, "");
 }
 
-#if DUBSORT_TEST_TAGLIB
-// TagLib's milliseconds reach the table as ms / 10, halves to even.
-TEST(AudioFolder, M4aLengthsAndTagsThroughTaglib) {
+// Regression: TagLib measured M4A files, its milliseconds halved to even
+// once more on the way to hundredths, and the AAC encoder's priming counted
+// in. Now FFmpeg counts them, as its own tools do.
+TEST(AudioFolder, M4aLengthsAndTagsAsFfmpegCountsThem) {
+  const std::string missing = MissingTools({"ffmpeg", "ffprobe"});
+  if (!missing.empty()) GTEST_SKIP() << "missing: " << missing << " (.ci/run installs it)";
   TempFolder folder;
-  ASSERT_TRUE(WriteM4a(folder / "1 aac.m4a", 48000, 48240, "AAC Title", "AAC Artist"));      // 1005 ms: 0:01.00
-  ASSERT_TRUE(WriteM4a(folder / "2 aac.m4a", 48000, 48720));                                 // 1015 ms: 0:01.02
-  ASSERT_TRUE(WriteM4a(folder / "3 alac.m4a", 48000, 49680, "ALAC Title", "ALAC Artist",     // 1035 ms: 0:01.04
-                       M4aCodec::kAlac));
-  ASSERT_TRUE(WriteM4a(folder / "4 alac.m4a", 8000, 1000040, "", "", M4aCodec::kAlac));     // 125005 ms: 2:05.00
+  const std::string source = folder / "source.wav";
+  ASSERT_TRUE(WriteSound(source, kWav, 48000, 48000 + 240));
+  struct Made {
+    std::string name, codec, tags;
+  };
+  const Made made[] = {
+      {"1 aac.m4a", "aac", "-metadata title='AAC Title' -metadata artist='AAC Artist'"},
+      {"2 alac.m4a", "alac", ""},
+  };
+  for (const Made& m : made) {
+    ASSERT_TRUE(RunQuietly("ffmpeg -v error -i " + Quoted(source) + " -c:a " + m.codec + " " + m.tags + " " +
+                           Quoted(folder / m.name)));
+  }
+  std::filesystem::remove(source);
   HostRun run(MapDrive('D', folder.path()));
   EXPECT_EQ(run.Read(), 75);
-  EXPECT_EQ(Lengths(run), (std::vector<Length>{{0, 1, 0}, {0, 1, 2}, {0, 1, 4}, {2, 5, 0}}));
-  EXPECT_EQ(Titles(run), (std::vector<std::string>{"AAC Title", "2 aac", "ALAC Title", "4 alac"}));
+  // 48240 samples: 100.5 hundredths, to the even 1.00 s.
+  EXPECT_EQ(DemuxedFrames(folder / "1 aac.m4a"), 48240);
+  EXPECT_EQ(DecodedFrames(folder / "2 alac.m4a"), 48240);
+  EXPECT_EQ(Lengths(run), (std::vector<Length>{{0, 1, 0}, {0, 1, 0}}));
+  EXPECT_EQ(Titles(run), (std::vector<std::string>{"AAC Title", "2 alac"}));
   EXPECT_EQ(run.program.track_details[1].artist, "AAC Artist");
   EXPECT_EQ(run.program.track_details[2].artist, "");
-  EXPECT_EQ(run.program.track_details[3].artist, "ALAC Artist");
 }
-#endif
 
 // A CD's root folder is read as it always was, whatever else lies in it.
 TEST(AudioFolder, AFolderWithTrackFilesIsReadAsACd) {
@@ -288,7 +303,8 @@ TEST_F(Playlist, EntriesThatAreNoAudio) {
       {"a text file", "b.wav\nnotes.txt\n", 72, ":2: notes.txt: not an audio file"},
       {"a folder", "b.wav\nsub\n", 75, ":2: sub: a folder, not a file"},
       {"a folder named like audio", "b.wav\nsub/\n", 75, ":2: sub/: a folder, not a file"},
-      {"a file with an audio name that is not audio", "b.wav\nfake.mp3\n", 72, ":2: fake.mp3: no decoder reads it"},
+      {"a file with an audio name that is not audio", "b.wav\nfake.mp3\n", 72,
+       ":2: fake.mp3: libmpg123 finds no MPEG audio frame in it"},
       {"a URL without a length", "b.wav\nhttps://example.invalid/a.flac\n", 75,
        ":2: https://example.invalid/a.flac: a stream, not a file"},
       {"a path with a NUL", std::string("b.wav\nb.wav\0x.flac\n", 19), 75,

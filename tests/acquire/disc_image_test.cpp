@@ -3,13 +3,17 @@
 // silence or a tone, Nero images byte by byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "acquire/places/disc_reader.h"
+#include "acquire/places/flac_cue.h"
 #include "acquire/places/host_track_files.h"
 #include "formats/nrg_check.h"
 #include "host_fixtures.h"
@@ -598,65 +602,157 @@ TEST(DiscImage, AFlacAndACueSheetAtAnotherRate) {
 #endif
 
 #if DUBSORT_TEST_FLAC
-// Writes `seconds` of stereo silence at 44.1 kHz with a CUESHEET block of
-// tracks starting at `starts` (in CD frames), and a CUESHEET tag of `tag`
-// when given.
-bool WriteFlacWithCueSheet(const std::string& path, int seconds, const std::vector<int>& starts,
-                           const std::string& tag = "") {
-  constexpr unsigned kRate = 44100;
-  const FLAC__uint64 total = FLAC__uint64{kRate} * static_cast<unsigned>(seconds);
+// A FLAC file of stereo silence with a CUESHEET block, made by libFLAC.
+struct FlacWithCueSheet {
+  unsigned rate = 44100;
+  FLAC__uint64 samples = 0;                // encoded
+  std::vector<FLAC__uint64> starts = {};   // of the tracks, in samples; none: no CUESHEET block
+  FLAC__uint64 lead_out = 0;               // in samples; the samples encoded when 0
+  std::optional<FLAC__uint64> stated = {};  // the total STREAMINFO is made to say, when not the encoded one
+  std::string tag = "";                    // a CUESHEET tag's text, when given
+};
+
+// Writes it to `path`. STREAMINFO's total is patched afterwards where the
+// row wants another (0, as a pipe leaves it, or more than a test can
+// encode): libFLAC itself writes the count it encoded.
+bool WriteFlac(const std::string& path, const FlacWithCueSheet& flac) {
+  const bool cd = flac.rate == 44100;
   FLAC__StreamMetadata* sheet = FLAC__metadata_object_new(FLAC__METADATA_TYPE_CUESHEET);
-  sheet->data.cue_sheet.is_cd = true;
-  sheet->data.cue_sheet.lead_in = 2 * kRate;
-  for (std::size_t i = 0; i <= starts.size(); ++i) {
+  sheet->data.cue_sheet.is_cd = cd;
+  sheet->data.cue_sheet.lead_in = cd ? 2 * flac.rate : 0;
+  for (std::size_t i = 0; i <= flac.starts.size(); ++i) {
     FLAC__metadata_object_cuesheet_insert_blank_track(sheet, static_cast<unsigned>(i));
     auto& track = sheet->data.cue_sheet.tracks[i];
-    const bool lead_out = i == starts.size();
-    track.number = lead_out ? 170 : static_cast<FLAC__byte>(i + 1);
-    track.offset = lead_out ? total : FLAC__uint64{588} * static_cast<unsigned>(starts[i]);
+    const bool lead_out = i == flac.starts.size();
+    track.number = lead_out ? (cd ? 170 : 255) : static_cast<FLAC__byte>(i + 1);
+    track.offset = lead_out ? (flac.lead_out ? flac.lead_out : flac.samples) : flac.starts[i];
     if (!lead_out) {
       FLAC__metadata_object_cuesheet_track_insert_blank_index(sheet, static_cast<unsigned>(i), 0);
       track.indices[0].number = 1;
     }
   }
   std::vector<FLAC__StreamMetadata*> blocks{sheet};
-  if (!tag.empty()) {
+  if (flac.starts.empty()) {
+    FLAC__metadata_object_delete(sheet);
+    blocks.clear();
+  }
+  if (!flac.tag.empty()) {
     FLAC__StreamMetadata* comments = FLAC__metadata_object_new(FLAC__METADATA_TYPE_VORBIS_COMMENT);
     FLAC__StreamMetadata_VorbisComment_Entry entry;
-    FLAC__metadata_object_vorbiscomment_entry_from_name_value_pair(&entry, "CUESHEET", tag.c_str());
+    FLAC__metadata_object_vorbiscomment_entry_from_name_value_pair(&entry, "CUESHEET", flac.tag.c_str());
     FLAC__metadata_object_vorbiscomment_append_comment(comments, entry, false);
     blocks.push_back(comments);
   }
   FLAC__StreamEncoder* encoder = FLAC__stream_encoder_new();
   FLAC__stream_encoder_set_channels(encoder, 2);
   FLAC__stream_encoder_set_bits_per_sample(encoder, 16);
-  FLAC__stream_encoder_set_sample_rate(encoder, kRate);
-  FLAC__stream_encoder_set_total_samples_estimate(encoder, total);
+  FLAC__stream_encoder_set_sample_rate(encoder, flac.rate);
+  FLAC__stream_encoder_set_total_samples_estimate(encoder, flac.samples);
   FLAC__stream_encoder_set_metadata(encoder, blocks.data(), static_cast<unsigned>(blocks.size()));
   bool ok = FLAC__stream_encoder_init_file(encoder, path.c_str(), nullptr, nullptr) == FLAC__STREAM_ENCODER_INIT_STATUS_OK;
-  std::vector<FLAC__int32> silence(2 * kRate, 0);
-  for (int s = 0; ok && s < seconds; ++s) ok = FLAC__stream_encoder_process_interleaved(encoder, silence.data(), kRate);
+  std::vector<FLAC__int32> silence(2 * 4096, 0);
+  for (FLAC__uint64 done = 0; ok && done < flac.samples;) {
+    const auto count = static_cast<unsigned>(std::min<FLAC__uint64>(4096, flac.samples - done));
+    ok = FLAC__stream_encoder_process_interleaved(encoder, silence.data(), count);
+    done += count;
+  }
   ok = FLAC__stream_encoder_finish(encoder) && ok;
   FLAC__stream_encoder_delete(encoder);
   for (FLAC__StreamMetadata* block : blocks) FLAC__metadata_object_delete(block);
-  return ok;
+  if (!ok || !flac.stated) return ok;
+  // STREAMINFO is the first block: its total is the low 36 bits of the 8
+  // bytes after the block and frame sizes, at byte 18 of the file.
+  std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+  char fields[8];
+  file.seekg(18);
+  file.read(fields, 8);
+  std::uint64_t packed = 0;
+  for (const char byte : fields) packed = packed << 8 | static_cast<unsigned char>(byte);
+  packed = (packed & ~0xfffffffffULL) | (*flac.stated & 0xfffffffffULL);
+  for (int i = 7; i >= 0; --i, packed >>= 8) fields[i] = static_cast<char>(packed & 0xff);
+  file.seekp(18);
+  file.write(fields, 8);
+  return static_cast<bool>(file.flush());
 }
 
 TEST(DiscImage, AFlacFileWithAnEmbeddedCueSheet) {
   TempFolder folder;
-  ASSERT_TRUE(WriteFlacWithCueSheet(folder / "album.flac", 20, {0, 7 * 75, 12 * 75 + 30},
-                                    "FILE \"album.wav\" WAVE\n  TRACK 01 AUDIO\n    TITLE \"Intro\"\n    INDEX 01 00:00:00\n"
-                                    "  TRACK 02 AUDIO\n    TITLE \"Song\"\n    INDEX 01 00:07:00\n"
-                                    "  TRACK 03 AUDIO\n    TITLE \"Outro\"\n    INDEX 01 00:12:30\n"));
+  ASSERT_TRUE(WriteFlac(folder / "album.flac",
+                        {.samples = 44100 * 20,
+                         .starts = {0, 588 * 7 * 75, 588 * (12 * 75 + 30)},
+                         .tag = "FILE \"album.wav\" WAVE\n  TRACK 01 AUDIO\n    TITLE \"Intro\"\n    INDEX 01 00:00:00\n"
+                                "  TRACK 02 AUDIO\n    TITLE \"Song\"\n    INDEX 01 00:07:00\n"
+                                "  TRACK 03 AUDIO\n    TITLE \"Outro\"\n    INDEX 01 00:12:30\n"}));
   HostRun run(MapDrive('D', folder / "album.flac"));
   EXPECT_EQ(run.Read(), 75);
   EXPECT_EQ(Shown(run), (Lengths{"0:07.00", "0:05.40", "0:07.60"}));
   EXPECT_EQ(run.program.track_details[3].title, "Outro");
 }
 
+// Every bound in samples at the stream's own rate: the starts in CD frames
+// with a part of a frame dropped, the lead-out with a part counted whole.
+TEST(DiscImage, FlacCueSheetsAtTheRatesAFlacMayHave) {
+  struct Case {
+    FlacWithCueSheet flac;
+    Lengths shown;
+  };
+  const Case cases[] = {
+      {{.rate = 1, .samples = 25, .starts = {0, 10}}, {"0:10.00", "0:15.00"}},
+      // 7.0066 s: frame 525; the lead-out at 12.000125 s: frame 901.
+      {{.rate = 8000, .samples = 8000 * 12 + 1, .starts = {0, 8000 * 7 + 53}}, {"0:07.00", "0:05.01"}},
+      {{.rate = 44100, .samples = 44100 * 20, .starts = {0, 588 * 7 * 75}}, {"0:07.00", "0:13.00"}},
+      // 2559 samples are less than a frame (2560) past 3 s.
+      {{.rate = 192000, .samples = 192000 * 8, .starts = {0, 192000 * 3 + 2559}}, {"0:03.00", "0:05.00"}},
+      // STREAMINFO without a count: libFLAC counts the stream.
+      {{.rate = 8000, .samples = 8000 * 12 + 1, .starts = {0, 8000 * 7 + 53}, .stated = 0}, {"0:07.00", "0:05.01"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.flac.rate);
+    TempFolder folder;
+    ASSERT_TRUE(WriteFlac(folder / "album.flac", c.flac));
+    HostRun run(MapDrive('D', folder / "album.flac"));
+    EXPECT_EQ(run.Read(), 75);
+    EXPECT_EQ(Shown(run), c.shown);
+  }
+}
+
+// Regression: at 1 Hz a track of 2^32 + 10 s showed as 0:10, its frames
+// cast to 32 bits; at any rate a bound held only at 44.1 kHz.
+TEST(DiscImage, FlacCueSheetsThatCannotBeADiscAreRefusedWithTheirReasons) {
+  constexpr FLAC__uint64 kLong = (FLAC__uint64{1} << 32) + 10;
+  struct Case {
+    const char* what;
+    FlacWithCueSheet flac;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"a track longer than a disc can hold",
+       {.rate = 1, .samples = 30, .starts = {0, 10}, .lead_out = kLong, .stated = kLong},
+       "its last track ends at 71582788:26.00, beyond the longest track a disc can hold"},
+      {"a lead-out past the stream's end", {.rate = 8000, .samples = 8000 * 3, .starts = {0, 8000}, .lead_out = 8000 * 4},
+       "its CUESHEET block's lead-out at 0:04.00 lies past the end of the stream (0:03.00)"},
+      {"the same, counted by decoding",
+       {.rate = 8000, .samples = 8000 * 3, .starts = {0, 8000}, .lead_out = 8000 * 4, .stated = 0},
+       "its CUESHEET block's lead-out at 0:04.00 lies past the end of the stream (0:03.00)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    ASSERT_TRUE(WriteFlac(folder / "album.flac", c.flac));
+    DiscTable disc;
+    const Refusal refusal = ReadFlacCueSheet(folder / "album.flac", disc);
+    EXPECT_EQ(refusal.code, 72);
+    EXPECT_EQ(refusal.text, c.reason);
+    HostRun run(MapDrive('D', folder / "album.flac"));
+    EXPECT_EQ(run.Read(), 72);
+    EXPECT_EQ(run.state().TrackCount, 0);
+    EXPECT_EQ(run.program.refusal, folder / "album.flac: " + c.reason);
+  }
+}
+
 TEST(DiscImage, AFlacFileNamedByABareNameFromItsFolder) {
   TempFolder folder;
-  ASSERT_TRUE(WriteFlacWithCueSheet(folder / "album.flac", 20, {0, 7 * 75}));
+  ASSERT_TRUE(WriteFlac(folder / "album.flac", {.samples = 44100 * 20, .starts = {0, 588 * 7 * 75}}));
   const InFolder there(folder.path());
   HostRun run(MapDrive('D', "album.flac"));
   EXPECT_EQ(run.Read(), 75);
@@ -665,9 +761,24 @@ TEST(DiscImage, AFlacFileNamedByABareNameFromItsFolder) {
 
 TEST(DiscImage, AFlacFileWithoutACueSheetIsNoDisc) {
   TempFolder folder;
-  ASSERT_TRUE(WriteFlacWithCueSheet(folder / "plain.flac", 1, {}));
-  HostRun run(MapDrive('D', folder / "plain.flac"));
-  EXPECT_EQ(run.Read(), 72);
+  ASSERT_TRUE(WriteFlac(folder / "plain.flac", {.samples = 44100}));
+  WriteFile(folder / "junk.flac", "fLaC" + std::string(300, '\x7f'));
+  WriteFile(folder / "text.flac", "this is no FLAC file\n");
+  const std::pair<std::string, std::string> cases[] = {
+      {"plain.flac", "it holds no cue sheet"},
+      {"junk.flac", "it is no FLAC stream"},
+      {"text.flac", "it is no FLAC stream"},
+  };
+  for (const auto& [name, reason] : cases) {
+    SCOPED_TRACE(name);
+    DiscTable disc;
+    const Refusal refusal = ReadFlacCueSheet(folder / name, disc);
+    EXPECT_EQ(refusal.code, 72);
+    EXPECT_EQ(refusal.text, reason);
+    HostRun run(MapDrive('D', folder / name));
+    EXPECT_EQ(run.Read(), 72);
+    EXPECT_EQ(run.program.refusal, folder / name + ": " + reason);
+  }
 }
 #endif
 

@@ -16,7 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "acquire/audio/audio_file.h"
 #include "formats/disc_table.h"
 #include "acquire/places/disc_reader.h"
 #include "acquire/places/host_errors.h"
@@ -460,18 +459,6 @@ TEST(FolderDrive, WithoutLibcdioAnImageOrDeviceIsAnUnknownUnit) {
     HostRun run(MapDrive('D', mapped));
     EXPECT_EQ(run.Read(), 68);
   }
-}
-
-// ---- Without audio decoders ----
-
-TEST(FolderDrive, WithoutDecodersAFolderOfAudioFilesIsReadAsToday) {
-  if (HasAudioExtension("a.flac")) GTEST_SKIP() << "this build reads audio files";
-  TempFolder place;
-  WriteFile(place / "01 song.flac", "fLaC");
-  WriteFile(place / "02 song.mp3", "ID3");
-  HostRun run(MapDrive('D', place.path().string()));
-  EXPECT_EQ(run.Read(), 75);
-  EXPECT_EQ(run.state().TrackCount, 0);
 }
 
 }  // namespace

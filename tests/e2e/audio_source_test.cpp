@@ -6,6 +6,7 @@
 #if DUBSORT_TEST_AUDIO
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -204,6 +205,79 @@ TEST(AudioSourceSelection, InputEndingOnTheScreenWithTitlesScrollsNothing) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, Selection({"Input past end of file:03   Y   ║", "        ║Track  2    0:04   Y   ║"},
                                "Bj\xC3\xB6rk - J\xC3\xB3ga"));
+}
+
+// ---- The modules ----
+
+// The modules a run loaded, as the dynamic loader reports them
+// (LD_DEBUG=files), in the order it loaded them.
+std::vector<std::string> LoadedModules(const std::string& err) {
+  std::vector<std::string> modules;
+  for (std::size_t at = 0; (at = err.find("file=", at)) != std::string::npos;) {
+    at += 5;
+    const std::string file = err.substr(at, err.find_first_of(" \t\n[", at) - at);
+    const std::string name = file.substr(file.find_last_of('/') + 1);
+    if (name.starts_with("dubsort-") && (modules.empty() || modules.back() != name)) modules.push_back(name);
+  }
+  return modules;
+}
+
+// Each library is loaded when a source first needs it: typed tracks and
+// --version load none, a folder whose headers state its lengths none, a
+// folder of MP3 files libmpg123 alone.
+TEST(Modules, EachIsLoadedOnlyWhenASourceNeedsIt) {
+  if (BinaryPath().empty()) GTEST_SKIP() << "DUBSORT_BINARY is not set (run the tests through CTest)";
+  TempFolder flac, mp3;
+  ASSERT_TRUE(testing::WriteSound(flac / "1.flac", testing::kFlac, 44100, 44100));
+  ASSERT_TRUE(testing::WriteSound(flac / "2.wav", testing::kWav, 44100, 44100));
+  ASSERT_TRUE(testing::WriteSound(mp3 / "1.mp3", testing::kMp3, 44100, 44100));
+  struct Case {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::string keys, place;
+    std::vector<std::string> loaded;
+  };
+  const Case cases[] = {
+      {"--version", {"--version"}, "", "", {}},
+      {"typed tracks", {}, "0\r30\r3:00\r4:00\r\r\r", "", {}},
+      {"FLAC and WAV files", {"/D:d", "/T:30"}, "\r", flac.path().string(), {}},
+      {"MP3 files", {"/D:d", "/T:30"}, "\r", mp3.path().string(), {"dubsort-mpg123.so"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EnvChanges env = {{"LD_DEBUG", "files"}};
+    if (!c.place.empty()) env.emplace_back("DUBSORT_DRIVE_D", c.place);
+    const RunResult run = RunBatch(c.keys, {.arguments = c.arguments, .env = env});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(LoadedModules(run.err), c.loaded);
+  }
+}
+
+// The binary without its modules: what needs none reads as before, a file
+// whose decoder is missing ends the disc there with the library's name.
+TEST(Modules, AFileWhoseDecoderIsMissingIsRefusedWithTheLibrarysName) {
+  if (BinaryPath().empty()) GTEST_SKIP() << "DUBSORT_BINARY is not set (run the tests through CTest)";
+  if (std::filesystem::exists(DUBSORT_MODULE_INSTALL_DIR)) {
+    GTEST_SKIP() << "modules are installed in " << DUBSORT_MODULE_INSTALL_DIR << ", where a binary without its own finds them";
+  }
+  TempFolder bin, music;
+  std::filesystem::copy_file(BinaryPath(), bin / "dubsort");
+  ASSERT_TRUE(testing::WriteSound(music / "01 a.flac", testing::kFlac, 44100, 44100 * 61));
+  ASSERT_TRUE(testing::WriteSound(music / "02 b.mp3", testing::kMp3, 44100, 44100));
+  ASSERT_TRUE(testing::WriteSound(music / "03 c.flac", testing::kFlac, 44100, 44100));
+  ChildOptions options{.env = {{"DUBSORT_DRIVE_D", music.path().string()}}};
+  ChildProcess alone({bin / "dubsort", "/D:d", "/T:30"}, options);
+  alone.Write("\x1b");
+  const RunResult run = alone.Finish();
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, Selection({"        ║Track  1    1:01   Y   ║"}, "01 a"));
+  EXPECT_EQ(run.err, "dubsort: " + (music / "02 b.mp3") +
+                         ": this dubsort was built without libmpg123 (Debian: apt-get install libmpg123-dev, then "
+                         "build it again)\n");
+  // Beside its modules the same folder reads whole.
+  const RunResult whole = RunBatch("\x1b", {.arguments = {"/D:d", "/T:30"}, .env = options.env});
+  EXPECT_EQ(whole.err, "");
+  EXPECT_NE(whole.out.find("Track  3"), std::string::npos) << whole.out;
 }
 
 }  // namespace

@@ -25,10 +25,6 @@
 #include "batch_run.h"
 #include "seccomp.h"
 
-#ifdef DUBSORT_TEST_AUDIO
-#include "acquire/audio_fixtures.h"
-#endif
-
 namespace dubsort::e2e {
 namespace {
 
@@ -185,14 +181,6 @@ TEST(ReadFailureBatchRun, RunningOutOfFileDescriptorsIsNamed) {
          WriteFile(f / "disc.nrg", testing::AudioNrg({0, 750}, 1500));
          return HostReadsDiscs() ? f / "disc.nrg" : "";
        }},
-#ifdef DUBSORT_TEST_AUDIO
-      {"a playlist of a WAV file (the file, then its tags' copy of it)",
-       [](const TempFolder& f) {
-         testing::WriteSound(f / "tone.wav", testing::kWav, 8000, 8000, "Tone");
-         WriteFile(f / "mix.m3u", "tone.wav\n");
-         return f / "mix.m3u";
-       }},
-#endif
   };
   for (const SourceCase& c : cases) {
     SCOPED_TRACE(c.what);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 
 #include "program/time_arithmetic.h"
 #include "support/test_program.h"
@@ -130,6 +131,46 @@ INSTANTIATE_TEST_SUITE_P(FractionalSides, MarkedTracksFitTest, ::testing::Values
     FitCase{0.5, 0, 30, 0, false},
     FitCase{30.25, 30, 14, 99, true},
     FitCase{30.25, 30, 15, 0, false}));
+
+// ---- The one half-to-even division ----
+
+TEST(ScaleHalfToEven, RoundsToTheNearestAndHalvesToEven) {
+  struct Case {
+    std::int64_t value, times, per, result;
+  };
+  constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
+  const Case cases[] = {
+      {441, 100, 44100, 1},        // 0:00.01 at 44.1 kHz
+      {720, 100, 48000, 2},        // 1.5 hundredths: up to the even 2
+      {240, 100, 48000, 0},        // 0.5: down to the even 0
+      {1200, 100, 48000, 2},       // 2.5: down to 2
+      {1680, 100, 48000, 4},       // 3.5: up to 4
+      {661, 100, 44100, 1},        // 1.4988
+      {662, 100, 44100, 2},        // 1.5011
+      {44100 * 61, 100, 44100, 6100},
+      {74, 100, 75, 99},           // CD frames: 98.67
+      {3, 100, 75, 4},             // 4.0 exactly
+      {45, 100, 75, 60},
+      {0, 100, 44100, 0},
+      {-5, 100, 44100, 0},         // nothing below 0
+      {10, 100, 0, 0},             // no rate, no length
+      {kMost, 100, 1, kMost},      // beyond int64: its largest
+      {kMost, 100, 48000, kMost / 48000 * 100 + (kMost % 48000) * 100 / 48000},
+      {kMost, 1, 2, kMost / 2 + 1},  // 4611686018427387903.5 to the even ...904
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ScaleHalfToEven(c.value, c.times, c.per), c.result) << c.value << " x " << c.times << " / " << c.per;
+  }
+}
+
+TEST(HundredthsText, MinutesSecondsAndHundredths) {
+  EXPECT_EQ(HundredthsText(0), "0:00.00");
+  EXPECT_EQ(HundredthsText(15140), "2:31.40");
+  EXPECT_EQ(HundredthsText(5), "0:00.05");
+  EXPECT_EQ(HundredthsText(360000), "60:00.00");
+  EXPECT_EQ(HundredthsText(std::int64_t{1} << 40), "183251937:57.76");
+  EXPECT_EQ(HundredthsText(-3), "0:00.00");
+}
 
 }  // namespace
 }  // namespace dubsort::testing

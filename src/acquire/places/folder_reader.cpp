@@ -136,9 +136,12 @@ class FolderReader : public PlaceReader {
     if (number < 1 || static_cast<std::size_t>(number) > audio_.size()) return kFileAccess;
     const std::string& name = audio_[static_cast<std::size_t>(number - 1)];
     AudioFile file;
-    if (const int code = ReadAudioFile(path_ + "/" + name, file)) {
-      track.refusal = path_ + "/" + name + (code == kUnknownMedium ? ": no decoder of this build reads it" : ": cannot be opened");
-      return code;
+    if (const Refusal refusal = ReadAudioFile(path_ + "/" + name, file)) {
+      track.refusal = path_ + "/" + name + ": " +
+                      (!refusal.text.empty() ? refusal.text
+                       : refusal.code == kUnknownMedium ? "no decoder of this build reads it"
+                                                        : "cannot be opened");
+      return refusal.code;
     }
     record_.NotePath(path_ + "/" + name, kAudioFileRead);
     track = {};

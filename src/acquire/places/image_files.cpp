@@ -151,8 +151,11 @@ FileMeasure MeasureBesideImage(const std::string& folder, ReadRecord& record) {
     if (Refusal missing = FindBesideImage(folder, name, kind, path)) return missing;
     if (kind == FileKind::kAudio) {
       AudioFile file;
-      if (const int code = ReadAudioFile(path, file)) {
-        return Refuse(code, Excerpt(name) + (code == kUnknownMedium ? ": no decoder reads it" : ": cannot be read"));
+      if (const Refusal refusal = ReadAudioFile(path, file)) {
+        const std::string why = !refusal.text.empty()                ? refusal.text
+                                : refusal.code == kUnknownMedium ? "no decoder reads it"
+                                                                 : "cannot be read";
+        return Refuse(refusal.code, Excerpt(name) + ": " + why);
       }
       record.NotePath(path, kAudioFileRead);
       size = AudioFrames(file.samples, file.rate);

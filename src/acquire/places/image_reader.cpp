@@ -72,7 +72,7 @@ std::unique_ptr<PlaceReader> OpenCloneCdImage(const Place& place, Refusal& refus
 }
 
 std::unique_ptr<PlaceReader> OpenFlacImage(const Place& place, Refusal& refusal) {
-  return OpenTable(refusal, [&](DiscTable& disc) { return Refuse(ReadFlacCueSheet(place.path, disc)); });
+  return OpenTable(refusal, [&](DiscTable& disc) { return ReadFlacCueSheet(place.path, disc); });
 }
 
 std::unique_ptr<PlaceReader> OpenFolderCueSheet(const std::string& folder, const std::string& name,

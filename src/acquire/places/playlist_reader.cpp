@@ -12,6 +12,7 @@
 #include "console/ascii.h"
 #include "formats/sheet_text.h"
 #include "formats/text_encoding.h"
+#include "program/time_arithmetic.h"
 
 namespace dubsort {
 namespace {
@@ -77,18 +78,13 @@ Refusal ReadEntryFile(const std::string& path, AudioFile& file) {
   if (!HasAudioExtension(path)) {
     return S_ISREG(info.st_mode) ? Refuse(kUnknownMedium, "not an audio file") : Refuse(kFileAccess, "not a regular file");
   }
-  if (const int code = ReadAudioFile(path, file)) {
-    return Refuse(code, code == kUnknownMedium ? "no decoder reads it" : "cannot be read");
+  if (Refusal refusal = ReadAudioFile(path, file)) {
+    if (refusal.text.empty()) refusal.text = "cannot be read";
+    return refusal;
   }
   return {};
 }
 
-// A length as the screens show one: "3:35.12".
-std::string LengthText(std::int64_t hundredths) {
-  const std::int64_t seconds = hundredths / 100 % 60, part = hundredths % 100;
-  return std::to_string(hundredths / 6000) + ":" + (seconds < 10 ? "0" : "") + std::to_string(seconds) + "." +
-         (part < 10 ? "0" : "") + std::to_string(part);
-}
 
 class PlaylistReader : public PlaceReader {
  public:
@@ -114,7 +110,7 @@ class PlaylistReader : public PlaceReader {
     } else if (entry.hundredths) {
       track.length = LengthFromHundredths(*entry.hundredths);
       track.details.length_from_list = true;
-      track.remark = Said(entry, read.text + ", so the playlist's " + LengthText(*entry.hundredths) + " stands in");
+      track.remark = Said(entry, read.text + ", so the playlist's " + HundredthsText(*entry.hundredths) + " stands in");
     } else {
       track.refusal = Said(entry, read.text);
       return read.code;

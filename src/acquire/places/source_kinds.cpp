@@ -45,7 +45,7 @@ constexpr SourceKind kKinds[] = {
     {"cue sheet", kFile, {".cue"}, nullptr, "", OpenCueSheetImage, true},
     {"cdrdao table of contents", kFile, {".toc"}, nullptr, "", OpenTocImage},
     {"CloneCD image", kFile, {".ccd"}, nullptr, "", OpenCloneCdImage},
-    {"FLAC with a cue sheet", kFile, {".flac"}, nullptr, "libFLAC", OpenFlacImage},
+    {"FLAC with a cue sheet", kFile, {".flac"}, nullptr, "", OpenFlacImage},
     {"Nero image", kFile, {".nrg"}, nullptr, "libcdio", WithCode<OpenNrgImage>},
     {"CD drive", kDevice, {}, nullptr, "libcdio", WithCode<OpenCdDrive>},
 };
