@@ -83,6 +83,9 @@ dubsort_optional_library(FFMPEG DOC "Decode and measure M4A, AAC, WavPack, APE a
 dubsort_optional_library(TAGLIB DOC "Read the tags of M4A, WavPack, APE and WMA files with TagLib"
   MODULES taglib HEADER taglib/tag.h LIBRARY tag PACKAGE libtag1-dev
   LEFT_OUT "M4A, WavPack, APE and WMA files are named by their file names")
+dubsort_optional_library(PUGIXML DOC "Read XSPF playlists with pugixml"
+  MODULES pugixml HEADER pugixml.hpp LIBRARY pugixml PACKAGE libpugixml-dev
+  LEFT_OUT "XSPF playlists are refused")
 dubsort_optional_library(JSON DOC "Write JSON plans with nlohmann/json"
   MODULES nlohmann_json HEADER nlohmann/json.hpp PACKAGE nlohmann-json3-dev
   LEFT_OUT "plans are written as plain text only")

@@ -23,13 +23,15 @@ inline bool IsLineBlank(char c) { return c == ' ' || c == '\t'; }
 // and the form feed and vertical tab some editors leave.
 inline bool IsSheetBlank(char c) { return IsLineBlank(c) || c == '\f' || c == '\v'; }
 
+// A line's blanks or a line end: what XML calls white space.
+inline bool IsWhiteSpace(char c) { return IsLineBlank(c) || c == '\r' || c == '\n'; }
+
 // `text` without the characters `blank` tells at either end.
 inline std::string_view Trimmed(std::string_view text, bool (*blank)(char) = IsLineBlank) {
   while (!text.empty() && blank(text.front())) text.remove_prefix(1);
   while (!text.empty() && blank(text.back())) text.remove_suffix(1);
   return text;
 }
-
 
 inline std::string AsciiUpper(std::string text) {
   for (char& c : text) c = AsciiUpper(c);
@@ -56,5 +58,6 @@ inline bool StartsWithIgnoringCase(std::string_view text, std::string_view prefi
 inline bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && EqualIgnoringCase(text.substr(text.size() - suffix.size()), suffix);
 }
+
 
 }  // namespace dubsort

@@ -10,7 +10,8 @@ namespace dubsort {
 
 // One entry of a playlist, as the playlist gives it.
 struct PlaylistEntry {
-  std::string path;                        // as written; for a URL, the URL
+  std::string path;                        // as written; for a URL, the URL; empty for an entry
+                                           // that names no file (a CSV row, a tracklist line)
   bool url = false;                        // "scheme://...": an entry without a file
   std::string file;                        // the file to open: the path, or a file URL's; empty for a URL
   std::optional<std::int64_t> hundredths;  // the length the playlist gives, when it gives one

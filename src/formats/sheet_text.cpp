@@ -83,4 +83,17 @@ std::string MsfText(std::int64_t frames) {
   return TwoDigits(seconds / 60) + ":" + TwoDigits(seconds % 60) + ":" + TwoDigits(frames % 75);
 }
 
+int LineCounter::LineAt(std::size_t offset) {
+  if (offset > text_.size()) offset = text_.size();
+  if (offset < counted_) {
+    counted_ = 0;
+    line_ = 1;
+  }
+  for (; counted_ < offset; ++counted_) {
+    const char c = text_[counted_];
+    if (c == '\n' || (c == '\r' && (counted_ + 1 == text_.size() || text_[counted_ + 1] != '\n'))) ++line_;
+  }
+  return line_;
+}
+
 }  // namespace dubsort

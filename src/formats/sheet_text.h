@@ -49,4 +49,25 @@ std::string Excerpt(std::string_view text);
 // A number as a sheet writes track and index numbers: at least two digits.
 std::string TwoDigits(std::int64_t number);
 
+// The numbers of lines of one text, from 1, for the places in it a reader
+// refuses at: LF, CR LF or CR ends a line, as for SheetLines. Each byte is
+// counted once while the places asked for move forward; one further back
+// counts again from the start.
+class LineCounter {
+ public:
+  explicit LineCounter(std::string_view text) : text_(text) {}
+
+  // The line that byte `offset` is on (the last line for an offset past
+  // the end).
+  int LineAt(std::size_t offset);
+
+  // The line that `part`, a view into the text, starts on.
+  int LineOf(std::string_view part) { return LineAt(static_cast<std::size_t>(part.data() - text_.data())); }
+
+ private:
+  std::string_view text_;
+  std::size_t counted_ = 0;  // the bytes before this one are counted
+  int line_ = 1;             // the line of byte `counted_`
+};
+
 }  // namespace dubsort
