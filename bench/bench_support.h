@@ -16,7 +16,7 @@ class SilentFrontEnd : public FrontEnd {
  public:
   std::string PollKey(const Screen&) override { return {}; }
   std::optional<std::string> WaitKey(const Screen&) override { return std::nullopt; }
-  void Finish(const Screen&, int) override {}
+  int Finish(const Screen&, int) override { return 0; }
 };
 
 class NoTrackFiles : public TrackFiles {

@@ -29,7 +29,7 @@ declare -A level=(
 )
 declare -A support=(
   [screen_text]=console [expected_screens]=console [script_front_end]=console [temp_folder]=console
-  [unprivileged]=console
+  [unprivileged]=console [fifo_reader]=console
   [test_program]=program [search_setup]=program
   [image_fixtures]=formats
   [literal_search]=optimise [card_plans]=report

@@ -42,7 +42,7 @@ class NoKeys final : public FrontEnd {
  public:
   std::string PollKey(const Screen&) override { return {}; }
   std::optional<std::string> WaitKey(const Screen&) override { return std::nullopt; }
-  void Finish(const Screen&, int) override {}
+  int Finish(const Screen&, int) override { return 0; }
 };
 
 class NoTrackFiles final : public TrackFiles {

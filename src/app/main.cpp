@@ -1,4 +1,10 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <string>
 #include <vector>
@@ -21,10 +27,28 @@ int Refuse(const std::string& message, int status) {
   return status;
 }
 
+// A standard descriptor the program was started without (dubsort >&-) is
+// held by /dev/null opened the other way round: nothing the program opens
+// lands on it, and writing to a closed standard output still fails.
+void HoldClosedStandardDescriptors() {
+  for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
+    if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    const int held = open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+    if (held >= 0 && held != fd) {
+      dup2(held, fd);
+      close(held);
+    }
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   using namespace dubsort;
+  HoldClosedStandardDescriptors();
+  // A file-size limit (ulimit -f) is an ordinary write error, for the final
+  // screen as for every file written, rather than an end by SIGXFSZ.
+  std::signal(SIGXFSZ, SIG_IGN);
   const Options options = ReadOptions(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc), PathExists);
   if (!options.error.empty()) return Refuse(options.error, 2);
   if (options.help) return PrintHelp();
@@ -43,9 +67,13 @@ int main(int argc, char** argv) {
   for (const std::string& warning : IgnoredWordWarnings(options.dos_arguments)) Refuse(warning, 0);
 
   // Sources are read whole before the screen is taken, so that a source that
-  // cannot be read is told plainly, as any command tells it.
+  // cannot be read is told plainly, as any command tells it. What they read
+  // is kept with the drives' for the files written at the end.
+  std::unique_ptr<TrackFiles> files = OpenHostTrackFiles();
   std::vector<SourceTrack> source_tracks;
-  if (const Refusal refusal = ReadSources(options.sources, source_tracks)) return Refuse(refusal.text, 1);
+  if (const Refusal refusal = ReadSources(options.sources, source_tracks, files->read_record())) {
+    return Refuse(refusal.text, 1);
+  }
   if (source_tracks.size() > 99) {
     return Refuse(std::to_string(source_tracks.size()) + " tracks in the sources; at most 99 can be planned at once", 1);
   }
@@ -58,7 +86,6 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::unique_ptr<FrontEnd>& front_end = host.front_end;
-  std::unique_ptr<TrackFiles> files = OpenHostTrackFiles();
   Console console(*front_end);
   Program program{{}, console, *files, command_line};
   program.source_tracks = std::move(source_tracks);
@@ -72,14 +99,31 @@ int main(int argc, char** argv) {
     front_end->Finish(console.screen(), 1);
     return Refuse(error.what(), 1);
   }
-  front_end->Finish(console.screen(), status);
+  // Standard output's failure is told once, at its first write that fails.
+  bool output_failed = false;
+  if (const int error = front_end->Finish(console.screen(), status)) {
+    status = Refuse(std::string("cannot write the screen to standard output: ") + std::strerror(error), 1);
+    output_failed = true;
+  }
   for (const std::string& remark : program.remarks) Refuse(remark, 0);
   if (!program.refusal.empty()) Refuse(program.refusal, 0);
-  if (options.plan) status = KeepPlan(program, *options.plan, status);
-  if (options.card) {
+  // The files asked for, each through the one writer; a file to standard
+  // output is not tried once standard output has failed.
+  const auto keep = [&](const std::optional<std::string>& file, const auto& write) {
+    const bool to_output = file == "-";
+    if (!file || (output_failed && to_output) || write(*file)) return;
+    output_failed = output_failed || to_output;
+    status = 1;
+  };
+  keep(options.plan, [&](const std::string& file) { return KeepPlan(program, file); });
+  keep(options.card, [&](const std::string& file) {
     // The card's title: the one given, else the album of the first source.
     const std::string title = options.title.value_or(program.track_details[1].album);
-    status = KeepCard(program, *options.card, title, options.letter_paper, status);
+    return KeepCard(program, file, title, options.letter_paper);
+  });
+  // A write may fail only when the file is closed (NFS, a full quota).
+  if (!output_failed && close(STDOUT_FILENO) != 0) {
+    status = Refuse(std::string("cannot write to standard output: ") + std::strerror(errno), 1);
   }
   return status;
 }

@@ -27,7 +27,9 @@ std::optional<std::string> BatchFrontEnd::WaitKey(const Screen& screen) {
   return key;
 }
 
-void BatchFrontEnd::Finish(const Screen& screen, int) { WriteAll(output_fd_, DumpScreen(screen, ansi_, ascii_)); }
+int BatchFrontEnd::Finish(const Screen& screen, int) {
+  return WriteAll(output_fd_, DumpScreen(screen, ansi_, ascii_)) ? 0 : errno;
+}
 
 void BatchFrontEnd::Fill() {
   while (keys_.empty() && !input_ended_) {

@@ -26,7 +26,7 @@ class BatchFrontEnd : public FrontEnd {
   // The next key, or no value at the end of the input.
   std::optional<std::string> WaitKey(const Screen& screen) override;
   // Writes the final screen.
-  void Finish(const Screen& screen, int status) override;
+  int Finish(const Screen& screen, int status) override;
   // Unless the final screen goes to a terminal that is not UTF-8.
   bool ShowsUnicode() const override { return !ascii_; }
 

@@ -44,6 +44,23 @@ constexpr std::array<std::string_view, 256> kGlyphs = {
     "\xc2\xb0", "\xe2\x88\x99", "\xc2\xb7", "\xe2\x88\x9a", "\xe2\x81\xbf", "\xc2\xb2", "\xe2\x96\xa0", "\xc2\xa0",
 };
 
+// `text` with "?" for each character `replaced` picks, and for each
+// malformed byte when `malformed`.
+template <typename Picks>
+std::string Replaced(std::string_view text, Picks replaced, bool malformed) {
+  std::string kept;
+  while (!text.empty()) {
+    const auto [point, length] = NextCharacter(text);
+    if (point == kMalformed ? malformed : replaced(point)) {
+      kept += '?';
+    } else {
+      kept += text.substr(0, length);
+    }
+    text.remove_prefix(length);
+  }
+  return kept;
+}
+
 }  // namespace
 
 std::string_view Cp437ToUtf8(std::uint8_t ch) { return kGlyphs[ch]; }
@@ -80,18 +97,11 @@ std::string Utf8TextToCp437(std::string_view text) {
   return bytes;
 }
 
-std::string PrintableUtf8(std::string_view text) {
-  std::string printable;
-  while (!text.empty()) {
-    const auto [point, length] = NextCharacter(text);
-    if (point == kMalformed || IsControlCharacter(point)) {
-      printable += '?';
-    } else {
-      printable += text.substr(0, length);
-    }
-    text.remove_prefix(length);
-  }
-  return printable;
+std::string PrintableUtf8(std::string_view text) { return Replaced(text, IsControlCharacter, true); }
+
+std::string WithoutLayoutControls(std::string_view text) {
+  // C0, DEL and C1 are left to the format's escapes.
+  return Replaced(text, [](char32_t point) { return point > 0x9F && IsControlCharacter(point); }, false);
 }
 
 }  // namespace dubsort

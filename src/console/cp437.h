@@ -27,4 +27,11 @@ std::string Utf8TextToCp437(std::string_view text);
 // that it can go to a terminal or a file without doing anything there.
 std::string PrintableUtf8(std::string_view text);
 
+// The text with "?" for each of the control characters that steer the
+// layout of a line, the bidirectional controls and the line and paragraph
+// separators (IsControlCharacter above U+009F), and everything else as it
+// is, malformed bytes included: for a format that has escapes of its own
+// for C0, DEL and C1 and its own rule for malformed bytes (JSON).
+std::string WithoutLayoutControls(std::string_view text);
+
 }  // namespace dubsort

@@ -22,8 +22,10 @@ class FrontEnd {
   // ended and no key can ever come.
   virtual std::optional<std::string> WaitKey(const Screen& screen) = 0;
   // The program ends with `status`: show the final screen and give back
-  // whatever the front end took over.
-  virtual void Finish(const Screen& screen, int status) = 0;
+  // whatever the front end took over. Returns 0, or the errno of a write of
+  // the final screen to standard output that failed (a full disk, a closed
+  // descriptor), which the user must hear of.
+  virtual int Finish(const Screen& screen, int status) = 0;
   // True when what it shows can show any character (a terminal in a UTF-8
   // locale, the final screen as UTF-8 text), so that text from outside the
   // program keeps its own characters on the screen; otherwise such text is

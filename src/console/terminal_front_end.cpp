@@ -135,11 +135,11 @@ void TerminalFrontEnd::AwaitInput(int timeout_ms) {
   SettleEscape(Clock::now());
 }
 
-void TerminalFrontEnd::Finish(const Screen& screen, int) {
-  if (released_) return;
+int TerminalFrontEnd::Finish(const Screen& screen, int) {
+  if (released_) return 0;
   Show(screen);
   Release();
-  if (options_.dump_fd >= 0) WriteAll(options_.dump_fd, DumpScreen(screen, false));
+  return options_.dump_fd < 0 || WriteAll(options_.dump_fd, DumpScreen(screen, false)) ? 0 : errno;
 }
 
 void TerminalFrontEnd::Show(const Screen& screen) {

@@ -52,8 +52,9 @@ class TerminalFrontEnd : public FrontEnd {
 
   std::string PollKey(const Screen& screen) override;
   std::optional<std::string> WaitKey(const Screen& screen) override;
-  // Shows the final screen, then gives the terminal back.
-  void Finish(const Screen& screen, int status) override;
+  // Shows the final screen, then gives the terminal back; the final screen
+  // as text to `dump_fd` is the write whose failure it reports.
+  int Finish(const Screen& screen, int status) override;
   bool ShowsUnicode() const override { return options_.glyphs.utf8(); }
 
  private:

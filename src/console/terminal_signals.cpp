@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <iterator>
 
+#include "console/ending_signals.h"
 #include "console/terminal_painter.h"
 
 namespace dubsort {
@@ -82,26 +83,19 @@ void SetHandler(int sig, void (*handler)(int)) {
   sigaction(sig, &action, nullptr);
 }
 
-void RaiseWithDefault(int sig) {
-  SetHandler(sig, SIG_DFL);
-  sigset_t set;
-  sigemptyset(&set);
-  sigaddset(&set, sig);
-  sigprocmask(SIG_UNBLOCK, &set, nullptr);
-  raise(sig);
-}
-
 void OnEndingSignal(int sig) {
+  // A child still reading a disc and a half-written file go first, then the
+  // terminal; the default action then ends the process the way the shell
+  // expects (Ctrl+C gives status 130).
+  RunEndingCleanups();
   GiveTerminalBack();
-  // The default action then ends the process the way the shell expects
-  // (Ctrl+C gives status 130).
-  RaiseWithDefault(sig);
+  RaiseWithDefaultAction(sig);
 }
 
 void OnSuspend(int) {
   const int saved_errno = errno;
   GiveTerminalBack();
-  RaiseWithDefault(SIGTSTP);
+  RaiseWithDefaultAction(SIGTSTP);
   // Stopped until SIGCONT; then running again inside this handler.
   SetHandler(SIGTSTP, OnSuspend);
   TakeTerminal();

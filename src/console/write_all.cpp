@@ -18,6 +18,7 @@ bool WriteAll(int fd, std::string_view bytes) {
       pollfd out{fd, POLLOUT, 0};
       poll(&out, 1, 1000);
     } else {
+      if (count == 0) errno = EIO;  // no progress and no reason given
       return false;
     }
   }

@@ -5,7 +5,7 @@
 namespace dubsort {
 
 // Writes all of `bytes` to `fd`, going on after interruptions and partial
-// writes; false when the descriptor fails for good.
+// writes; false, with errno saying why, when the descriptor fails for good.
 bool WriteAll(int fd, std::string_view bytes);
 
 }  // namespace dubsort

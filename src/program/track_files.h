@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "program/failures.h"
+#include "program/read_record.h"
 
 namespace dubsort {
 
@@ -83,6 +84,14 @@ class TrackFiles {
   // missing bytes count as 0, and it has no details. A source that is not a
   // folder of track files gives its own tracks instead.
   virtual int ReadTrack(const std::string& drive_letter, int number, SourceTrack& track);
+
+  // The files read so far, which nothing the program writes may replace;
+  // the readers of sources named on the command line note theirs here too.
+  const ReadRecord& read_record() const { return read_record_; }
+  ReadRecord& read_record() { return read_record_; }
+
+ protected:
+  ReadRecord read_record_;
 };
 
 }  // namespace dubsort

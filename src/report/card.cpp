@@ -57,7 +57,7 @@ std::vector<SideText> SideTexts(const TapePlan& plan) {
     text.heading = side.name;
     for (const PlanTrack& track : side.tracks) {
       text.tracks.push_back({std::to_string(track.number), PrintableUtf8(TitleLine(track.details)),
-                             MinutesSeconds(track.length)});
+                             ShownLength(track)});
     }
     text.total = {"", "Total running time", MinutesSeconds(side.total)};
   }

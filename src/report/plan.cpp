@@ -3,8 +3,10 @@
 #include <cmath>
 #include <cstddef>
 
+#include "console/ascii.h"
 #include "console/cp437.h"
 #include "program/time_arithmetic.h"
+#include "report/plan_json.h"
 #include "report/report.h"
 
 namespace dubsort {
@@ -24,7 +26,8 @@ std::int64_t Hundredths(double minutes, double seconds, double hundredths) {
 }
 
 PlanTrack Track(const Program& program, int number, double minutes, double seconds, double hundredths) {
-  return {number, Hundredths(minutes, seconds, hundredths), program.track_details[static_cast<std::size_t>(number)]};
+  return {number, Hundredths(minutes, seconds, hundredths), static_cast<std::int32_t>(minutes),
+          static_cast<std::int32_t>(seconds), program.track_details[static_cast<std::size_t>(number)]};
 }
 
 // A side of the WorkTable rows whose flag is `flag` (every row when there are
@@ -57,7 +60,7 @@ std::string RightAligned(const std::string& text, std::size_t width) {
 // " 7   6:30  Artist - Title": the number and the length right-aligned, so
 // that the lengths of a side stand in one column.
 std::string TrackLine(const PlanTrack& track) {
-  std::string line = RightAligned(std::to_string(track.number), 2) + "  " + RightAligned(MinutesSeconds(track.length), 5);
+  std::string line = RightAligned(std::to_string(track.number), 2) + "  " + RightAligned(ShownLength(track), 5);
   const std::string title = PrintableUtf8(TitleLine(track.details));
   if (!title.empty()) line += "  " + title;
   return line + "\n";
@@ -65,10 +68,12 @@ std::string TrackLine(const PlanTrack& track) {
 
 // What is left of the side after its running time, in the whole seconds the
 // report shows; or, when the shortage warning would be given, how far the
-// side runs over.
+// side runs over. A side of negative length (the tape question takes -5)
+// holds nothing: the plan says so rather than that an empty side runs over.
 std::string SideSummary(const PlanSide& side, std::int64_t tape_side) {
   const std::int64_t shown = side.total / kSecond * kSecond;
   std::string line = "Total running time " + MinutesSeconds(side.total) + ", ";
+  if (tape_side < 0) return line + "the side's length is negative\n";
   if (side.runs_over) {
     // Part of a second over counts as a second over.
     const std::int64_t over = shown - tape_side;
@@ -113,6 +118,26 @@ std::string PlanText(const TapePlan& plan) {
     for (const PlanTrack& track : plan.left_out) text += TrackLine(track);
   }
   return text;
+}
+
+const std::vector<PlanFormat>& PlanFormats() {
+  static const std::vector<PlanFormat> kFormats = {
+      JsonPlanFormat(),
+      {"", PlanText, true, "plain-text", ""},
+  };
+  return kFormats;
+}
+
+const PlanFormat& PlanFormatFor(std::string_view file) {
+  const std::vector<PlanFormat>& formats = PlanFormats();
+  for (const PlanFormat& format : formats) {
+    if (EndsWithIgnoringCase(file, format.suffix)) return format;
+  }
+  return formats.back();
+}
+
+std::string ShownLength(const PlanTrack& track) {
+  return std::to_string(track.minutes) + (track.seconds <= 9 ? ":0" : ":") + std::to_string(track.seconds);
 }
 
 std::string MinutesSeconds(std::int64_t hundredths) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "program/program.h"
@@ -15,8 +16,12 @@ namespace dubsort {
 // a second, the same times the report and the "Total time" line show.
 struct PlanTrack {
   int number = 0;           // CD track number
-  std::int64_t length = 0;  // as the selection screen shows it (m:ss) and the sums count it
-  TrackDetails details;     // empty texts where the source knew nothing
+  std::int64_t length = 0;  // as the sums count it
+  // The length as the selection screen shows it, minutes and seconds as the
+  // track table holds them: a track file's bytes may say 255:255.
+  std::int32_t minutes = 0;
+  std::int32_t seconds = 0;
+  TrackDetails details;  // empty texts where the source knew nothing
 };
 
 struct PlanSide {
@@ -39,8 +44,32 @@ std::optional<TapePlan> BuildTapePlan(const Program& program);
 
 // The plan as plain text for the tape's card: the side length, each side's
 // tracks with number, length and title, its running time and what is left
-// of the side (or how far it runs over), then the tracks left out.
+// of the side (or how far it runs over), then the tracks left out. Text
+// from a source is written with "?" for each character that would act
+// rather than show (PrintableUtf8).
 std::string PlanText(const TapePlan& plan);
+
+// One way of writing a plan, chosen by the name of the file it goes to.
+struct PlanFormat {
+  std::string_view suffix;  // ".json" in either case; empty for plain text, which any other name gets
+  std::string (*write)(const TapePlan& plan);  // null where not `available`
+  bool available;           // false in a build without its library
+  std::string_view name;    // "JSON"
+  std::string_view library; // the library it needs: "nlohmann/json"
+};
+
+// The formats, plain text last:
+// - JSON (".json"): one object in the schema the man page documents, with
+//   nlohmann/json; text from a source keeps its control characters as JSON
+//   escapes (DEL and C1 as \u00XX) and gets "?" for the layout controls.
+// - plain text: PlanText.
+const std::vector<PlanFormat>& PlanFormats();
+
+// The format a plan written to `file` gets.
+const PlanFormat& PlanFormatFor(std::string_view file);
+
+// A track's length as the selection screen shows it: "4:05", "255:255".
+std::string ShownLength(const PlanTrack& track);
 
 // A time in hundredths as minutes and two-digit seconds ("4:05", "-5:00"),
 // the hundredths dropped as the screens drop them.

@@ -86,14 +86,39 @@ TEST(ParseDosPath, SplitsDriveAndRootFolderName) {
 
 TEST(CodeForHostError, MapsErrnoToFailureNumbers) {
   const std::map<int, int> cases = {
-      {ENOMEDIUM, 71}, {EMEDIUMTYPE, 72}, {ENXIO, 68}, {ENODEV, 68},  {EWOULDBLOCK, 70}, {ETXTBSY, 70},
-      {EBUSY, 70},     {EIO, 57},         {EREMOTEIO, 57}, {EUCLEAN, 57}, {EBADMSG, 57},    {ENOENT, 75},
-      {EACCES, 75},    {EPERM, 75},       {ELOOP, 75},  {EMFILE, 75},  {EISDIR, 75},     {EINVAL, 75},
+      {ENOMEDIUM, 71}, {EMEDIUMTYPE, 72}, {ENXIO, 68},  {ENODEV, 68}, {EWOULDBLOCK, 70}, {ETXTBSY, 70},
+      {EBUSY, 70},     {EREMOTEIO, 57},   {EUCLEAN, 57}, {EBADMSG, 57}, {ENOENT, 75},      {EACCES, 75},
+      {EPERM, 75},     {ELOOP, 75},       {EISDIR, 75},  {EINVAL, 75},
   };
   for (const auto& [error, code] : cases) {
     SCOPED_TRACE(std::strerror(error));
     EXPECT_EQ(CodeForHostError(error), code);
   }
+}
+
+// Running out of descriptors or memory, or an I/O error, is the machine's
+// failure, never the file's: thrown with the number of an I/O error and
+// the line the user gets, wherever in a reader it happens.
+TEST(CodeForHostError, TheMachinesOwnFailuresAreThrownWithTheirLine) {
+  const std::map<int, std::string> cases = {
+      {EMFILE, "cannot read: too many open files"},
+      {ENFILE, "cannot read: too many open files in the system"},
+      {ENOMEM, "cannot read: out of memory"},
+      {EIO, "cannot read: input/output error"},
+  };
+  for (const auto& [error, line] : cases) {
+    SCOPED_TRACE(std::strerror(error));
+    try {
+      CodeForHostError(error);
+      ADD_FAILURE() << "not thrown";
+    } catch (const HostFailure& failure) {
+      EXPECT_EQ(failure.refusal.code, 57);
+      EXPECT_EQ(failure.refusal.text, line);
+    }
+    EXPECT_THROW(PlaceErrorCode(error), HostFailure);
+  }
+  EXPECT_FALSE(MachineFailure(ENOENT));
+  EXPECT_NO_THROW(ThrowIfMachineFailure(EACCES));
 }
 
 // ---- The drive map from the environment ----

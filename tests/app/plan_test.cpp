@@ -14,7 +14,7 @@
 #include "support/expected_screens.h"
 #include "support/run_program.h"
 
-#ifdef DUBSORT_HAVE_JSON
+#ifdef DUBSORT_TEST_JSON
 #include <nlohmann/json.hpp>
 #endif
 
@@ -22,6 +22,10 @@ namespace dubsort::testing {
 namespace {
 
 const std::string kDown = "\x1b[B";
+
+#ifdef DUBSORT_TEST_JSON
+std::string PlanJson(const TapePlan& plan) { return PlanFormatFor("plan.json").write(plan); }
+#endif
 
 // A disc of four track files on drive D, read with /D:D and the tape length
 // given; `details` as a source that knows titles gives them.
@@ -170,7 +174,102 @@ TEST(PlanText, MinutesAndSeconds) {
   EXPECT_EQ(MinutesSeconds(std::numeric_limits<std::int64_t>::min()), "-1537228672809129:18");
 }
 
-#ifdef DUBSORT_HAVE_JSON
+// A negative side (the tape question and /T: take -5) keeps its screen,
+// the report with side one empty and the shortage warning; its plan says
+// the side's length is negative. Regression: "runs over by 5:00" for an
+// empty side.
+TEST(PlanText, ANegativeTapeLengthSaysSo) {
+  const std::string screen = ReportWithSideOneEmpty(" 1", "    4:05");
+  const std::string plan =
+      "Tape plan, -5:00 per side\n"
+      "\n"
+      "SIDE ONE\n"
+      "(no tracks)\n"
+      "Total running time 0:00, the side's length is negative\n"
+      "\n"
+      "SIDE TWO\n"
+      " 1   4:05\n"
+      "Total running time 4:05, the side's length is negative\n";
+  const std::pair<const char*, const char*> runs[] = {{"0\r-5\r4:05\r\r\r", ""}, {"0\r4:05\r\r\r", "/T:-5"}};
+  for (const auto& [keys, command_line] : runs) {
+    SCOPED_TRACE(command_line);
+    TestProgram run(keys, command_line);
+    EXPECT_EQ(RunAsMain(run), 0);
+    EXPECT_EQ(ScreenText(run.screen()), screen);
+    const std::optional<TapePlan> written = BuildTapePlan(run.program);
+    ASSERT_TRUE(written);
+    EXPECT_EQ(PlanText(*written), plan);
+  }
+}
+
+// A track file's bytes may say 255 minutes and 255 seconds: the selection
+// screen shows 255:255, and so does the plan. Regression: 259:15.
+TEST(PlanText, ALengthIsShownAsTheSelectionScreenShowsIt) {
+  TestProgram run("\r", "/D:D /T:10");
+  run.files.AddTrack("d:\\TRACK01.CDA", 255, 255, 0);
+  std::string selection;
+  run.front_end.on_wait = [&](const Screen& screen) {
+    if (selection.empty()) selection = ScreenText(screen);
+  };
+  EXPECT_EQ(RunAsMain(run), 0);
+  EXPECT_NE(selection.find("Track  1   255:255"), std::string::npos) << selection;
+  const std::optional<TapePlan> plan = BuildTapePlan(run.program);
+  ASSERT_TRUE(plan);
+  EXPECT_EQ(PlanText(*plan),
+            "Tape plan, 10:00 per side\n"
+            "\n"
+            "SIDE ONE\n"
+            "(no tracks)\n"
+            "Total running time 0:00, 10:00 left\n"
+            "\n"
+            "SIDE TWO\n"
+            " 1  255:255\n"
+            "Total running time 259:15, runs over by 249:15: not enough tape for all its tracks\n");
+}
+
+// Text from a source that would act rather than show, in a title, an
+// artist and a file's path: "?" in the text plan, as every message writes
+// it; in the JSON, "?" for the layout controls and escapes for the control
+// characters, DEL and C1 included. Regression: the text plan kept the
+// bidirectional controls and the separators, the JSON those and DEL and C1.
+TEST(PlanText, WhatWouldActRatherThanShowNeverReachesAPlanAsItIs) {
+  struct Payload {
+    const char* what;
+    std::string bytes;
+    std::string text;  // as the text plan writes it
+    std::string json;  // as the JSON writes it
+  };
+  const Payload payloads[] = {
+      {"right-to-left override", "\xE2\x80\xAE", "?", "?"},
+      {"embeddings and their end", "\xE2\x80\xAA\xE2\x80\xAB\xE2\x80\xAC\xE2\x80\xAD", "????", "????"},
+      {"isolates", "\xE2\x81\xA6\xE2\x81\xA7\xE2\x81\xA8\xE2\x81\xA9", "????", "????"},
+      {"marks", "\xE2\x80\x8E\xE2\x80\x8F\xD8\x9C", "???", "???"},
+      {"line and paragraph separators", "\xE2\x80\xA8\xE2\x80\xA9", "??", "??"},
+      {"DEL", "\x7F", "?", "\\u007f"},
+      {"C1 controls", "\xC2\x80\xC2\x85\xC2\x9B\xC2\x9F", "????", "\\u0080\\u0085\\u009b\\u009f"},
+      {"ESC", "\x1B[2J", "?[2J", "\\u001b[2J"},
+  };
+  for (const Payload& p : payloads) {
+    SCOPED_TRACE(p.what);
+    TestProgram run("\r", "/D:D /T:10");
+    run.files.AddTrack("d:\\TRACK01.CDA", 4, 5, 0);
+    run.files.details[1] = {"Ti" + p.bytes + "tle", "Art" + p.bytes + "ist", "/music/fi" + p.bytes + "le.flac"};
+    EXPECT_EQ(RunAsMain(run), 0);
+    const std::optional<TapePlan> plan = BuildTapePlan(run.program);
+    ASSERT_TRUE(plan);
+    const std::string text = PlanText(*plan);
+    EXPECT_NE(text.find(" 1   4:05  Art" + p.text + "ist - Ti" + p.text + "tle\n"), std::string::npos) << text;
+#ifdef DUBSORT_TEST_JSON
+    const std::string json = PlanJson(*plan);
+    for (const std::string& field : {"\"title\": \"Ti" + p.json + "tle\"", "\"artist\": \"Art" + p.json + "ist\"",
+                                     "\"path\": \"/music/fi" + p.json + "le.flac\""}) {
+      EXPECT_NE(json.find(field), std::string::npos) << field << "\n" << json;
+    }
+#endif
+  }
+}
+
+#ifdef DUBSORT_TEST_JSON
 TEST(PlanJson, TheReportsSidesWithTitlesArtistsAndPaths) {
   DiscRun disc(kLeaveOutTrack4, "10", true);
   EXPECT_EQ(RunAsMain(disc.run), 0);
@@ -235,12 +334,9 @@ TEST(PlanJson, TheReportsSidesWithTitlesArtistsAndPaths) {
 // ---- The option ----
 
 TEST(PlanFile, AJsonFileIsKnownByItsEnding) {
-  EXPECT_TRUE(IsJsonPlanFile("side.json"));
-  EXPECT_TRUE(IsJsonPlanFile("/tmp/SIDE.JSON"));
-  EXPECT_FALSE(IsJsonPlanFile("side.json.txt"));
-  EXPECT_FALSE(IsJsonPlanFile("-"));
-  EXPECT_FALSE(IsJsonPlanFile("json"));
-#ifdef DUBSORT_HAVE_JSON
+  for (const char* json : {"side.json", "/tmp/SIDE.JSON"}) EXPECT_EQ(PlanFormatFor(json).name, "JSON") << json;
+  for (const char* text : {"side.json.txt", "-", "json"}) EXPECT_EQ(PlanFormatFor(text).write, PlanText) << text;
+#ifdef DUBSORT_TEST_JSON
   EXPECT_EQ(PlanFileError("side.json"), "");
 #else
   EXPECT_NE(PlanFileError("side.json").find("without nlohmann/json"), std::string::npos);

@@ -74,17 +74,7 @@ TEST(SearchSideOne, ASideFilledToTheSecondIsRejected) {
 TEST(SearchSideOne, NothingFittingLeavesSideOneEmpty) {
   TestProgram t;
   PrepareSearch(t.state(), {{9, 59, 60}, {12}}, 10);  // 9:59.60 rounds to 600 s, not below 600
-  EXPECT_EQ(SearchAndReport(t),
-            "\n"
-            "      TRACKS: SIDE ONE\n"
-            "\n"
-            "Total running time    0:00\n"
-            "\n"
-            "      TRACKS: SIDE TWO\n"
-            " 1  2\n"
-            "Total running time   21:59\n"
-            "\n" +
-            testing::kShortageWarning);
+  EXPECT_EQ(SearchAndReport(t), testing::ReportWithSideOneEmpty(" 1  2", "   21:59"));
   EXPECT_EQ(t.state().BestCombination, 0);
   EXPECT_EQ(t.state().BestShortfall, 999999);
   EXPECT_EQ(t.state().SideOneFlags, (std::vector<std::int16_t>{0, 0, 0}));

@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "console/cp437.h"
 #include "console/unicode.h"
@@ -91,6 +92,9 @@ TEST(Utf8Text, ToCodePage437AndToPrintableUtf8) {
       {"\xE2\x81\xA6x\xE2\x81\xA9",    "?x?",                "?x?"},                          // U+2066 U+2069
       {"\xE2\x80\x8E\xE2\x80\x8F\xD8\x9C", "???",              "???"},                          // LRM RLM ALM
       {"1\xE2\x80\xA8" "2\xE2\x80\xA9", "1?2?",               "1?2?"},                         // U+2028 U+2029
+      {"\xE2\x80\xAA\xE2\x80\xAD",       "??",                 "??"},                           // U+202A U+202D
+      {"\xE2\x81\xA7\xE2\x81\xA8",       "??",                 "??"},                           // U+2067 U+2068
+      {"\xE2\x80\xA9\xE2\x80\xAF",       "??",                 "?\xE2\x80\xAF"},                 // U+202F is a space
       // malformed UTF-8: one "?" per byte
       {"\xFF",                         "?",                  "?"},
       {"a\xC3",                        "a?",                 "a?"},                           // cut off
@@ -102,6 +106,22 @@ TEST(Utf8Text, ToCodePage437AndToPrintableUtf8) {
     SCOPED_TRACE(c.utf8);
     EXPECT_EQ(Utf8TextToCp437(c.utf8), c.cp437);
     EXPECT_EQ(PrintableUtf8(c.utf8), c.printable);
+  }
+}
+
+// For JSON, which has escapes of its own for control characters and its
+// own rule for malformed bytes: only the layout controls are replaced.
+TEST(Utf8Text, WithoutLayoutControlsKeepsEverythingElse) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"a\xE2\x80\xAE" "cba\xE2\x81\xA9",  "a?cba?"},
+      {"\xD8\x9C\xE2\x80\x8E\xE2\x80\xA8",  "???"},
+      {"A\tB\x7F\xC2\x85",                 "A\tB\x7F\xC2\x85"},  // controls stay
+      {"a\xFF\xC3",                       "a\xFF\xC3"},           // malformed bytes stay
+      {"Bj\xC3\xB6rk \xE2\x80\x93",         "Bj\xC3\xB6rk \xE2\x80\x93"},
+  };
+  for (const auto& [text, kept] : cases) {
+    SCOPED_TRACE(text);
+    EXPECT_EQ(WithoutLayoutControls(text), kept);
   }
 }
 

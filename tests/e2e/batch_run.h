@@ -25,6 +25,7 @@ struct BatchOptions {
   std::vector<std::string> arguments = {};  // after the program's name
   EnvChanges env = {};                      // made after the clean-up
   std::function<bool()> before_exec = {};   // as in ChildOptions
+  std::chrono::milliseconds timeout = ChildOptions{}.timeout;
 };
 
 // Starts the binary with its standard input from a file holding `file_keys`
@@ -37,7 +38,8 @@ inline ChildProcess StartBatch(const BatchOptions& options = {},
   argv.insert(argv.end(), options.arguments.begin(), options.arguments.end());
   ChildOptions child{.env = {{"NO_COLOR", std::nullopt}},
                      .file_input = std::move(file_keys),
-                     .before_exec = options.before_exec};
+                     .before_exec = options.before_exec,
+                     .timeout = options.timeout};
   for (char** entry = environ; *entry != nullptr; ++entry) {
     if (std::strncmp(*entry, "DUBSORT_", 8) == 0) {
       child.env.emplace_back(std::string(*entry, std::strcspn(*entry, "=")), std::nullopt);
@@ -50,9 +52,8 @@ inline ChildProcess StartBatch(const BatchOptions& options = {},
 // Ends the input and waits for the end of the run.
 inline RunResult FinishBatch(ChildProcess& batch) {
   if (batch.pid() <= 0 && !BinaryPath().empty()) ADD_FAILURE() << "cannot start " << BinaryPath();
-  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(ChildOptions{}.timeout).count();
   RunResult run = batch.Finish();
-  if (run.timed_out) ADD_FAILURE() << "dubsort did not end within " << seconds << " seconds and was killed";
+  if (run.timed_out) ADD_FAILURE() << "dubsort did not end in its time and was killed";
   if (run.status == 127) ADD_FAILURE() << "cannot run " << BinaryPath();
   return run;
 }

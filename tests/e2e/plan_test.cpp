@@ -18,30 +18,22 @@
 #include "acquire/host_fixtures.h"
 #include "batch_run.h"
 
-#ifdef DUBSORT_HAVE_JSON
+#ifdef DUBSORT_TEST_JSON
 #include <nlohmann/json.hpp>
+#endif
+#ifdef DUBSORT_TEST_AUDIO
+#include "acquire/audio_fixtures.h"
 #endif
 
 namespace dubsort::e2e {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FileNames;
+using testing::ReadWholeFile;
 using testing::TempFolder;
 using testing::TrackBytes;
 using testing::WriteFile;
-
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
-
-std::set<std::string> Names(const fs::path& folder) {
-  std::set<std::string> names;
-  for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename());
-  return names;
-}
 
 // No CD drive, the tape minutes, the typed tracks, the empty line that ends
 // the entry, then the keys of the selection screen.
@@ -130,7 +122,7 @@ TEST(PlanFile, TextPlansOfTheReportTheAllFitEndAndASideThatRunsOver) {
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out, without.out) << "the screen is the one without --plan";
     EXPECT_EQ(ReadWholeFile(folder / "side.txt"), c.plan);
-    EXPECT_EQ(Names(folder.path()), std::set<std::string>{"side.txt"}) << "a temporary file was left";
+    EXPECT_EQ(FileNames(folder.path()), std::set<std::string>{"side.txt"}) << "a temporary file was left";
   }
   EXPECT_EQ(RunBatch(kReportRun).out, kReportScreen);
   EXPECT_EQ(RunBatch(kOverRun).out, kOverScreen);
@@ -189,7 +181,7 @@ TEST(PlanFile, NoFileAtEveryOtherEnd) {
       {"the answer n", "D\r10\rn", 0, "CD-ROM drive D could not be read. Enter tracks manually (Y/N)?"},
       {"input that runs out", TypedRun("10", {"4:05", "3:59"}, " "), 1, "Input past end of file"},
   };
-#ifdef DUBSORT_HAVE_JSON
+#ifdef DUBSORT_TEST_JSON
   const std::vector<std::string> names = {"side.txt", "side.json"};
 #else
   const std::vector<std::string> names = {"side.txt"};
@@ -207,7 +199,7 @@ TEST(PlanFile, NoFileAtEveryOtherEnd) {
         EXPECT_NE(run.out.find(c.last_words), std::string::npos) << run.out;
         if (existing) {
           EXPECT_EQ(ReadWholeFile(folder / name), "kept\n");
-          EXPECT_EQ(Names(folder.path()), std::set<std::string>{name});
+          EXPECT_EQ(FileNames(folder.path()), std::set<std::string>{name});
         } else {
           EXPECT_TRUE(fs::is_empty(folder.path()));
         }
@@ -235,7 +227,7 @@ TEST(PlanFile, AFileThatCannotBeWrittenGivesOneLineAndStatusOne) {
     EXPECT_EQ(run.out, kReportScreen) << "the run's screen as it was";
     EXPECT_EQ(run.err, c.error);
   }
-  EXPECT_EQ(Names(folder.path()), std::set<std::string>{"taken"}) << "a temporary file was left";
+  EXPECT_EQ(FileNames(folder.path()), std::set<std::string>{"taken"}) << "a temporary file was left";
   EXPECT_TRUE(fs::is_empty(folder.path() / "taken"));
 }
 
@@ -257,7 +249,7 @@ TEST(PlanFile, AWriteThatFailsHalfwayKeepsTheFileThatWasThere) {
   EXPECT_EQ(run.out, kReportScreen);
   EXPECT_EQ(run.err, "dubsort: cannot write the plan to '" + (folder / "side.txt") + "': File too large\n");
   EXPECT_EQ(ReadWholeFile(folder / "side.txt"), "kept\n");
-  EXPECT_EQ(Names(folder.path()), std::set<std::string>{"side.txt"}) << "a temporary file was left";
+  EXPECT_EQ(FileNames(folder.path()), std::set<std::string>{"side.txt"}) << "a temporary file was left";
 }
 
 TEST(PlanOption, AMissingFileNameIsRefusedBeforeAnythingIsDrawn) {
@@ -281,7 +273,7 @@ TEST(PlanOption, TheFileIsNeverReadAsADosOption) {
   EXPECT_EQ(ReadWholeFile(folder / "t:45"), kAllFitPlan);
 }
 
-#ifdef DUBSORT_HAVE_JSON
+#ifdef DUBSORT_TEST_JSON
 // "Total running time   18:01" lines of the report, as hundredths dropped
 // to the second.
 std::vector<long long> ReportTotals(const std::string& screen) {
@@ -370,6 +362,29 @@ TEST(PlanOption, AJsonPlanIsRefusedWithoutJsonSupport) {
   EXPECT_EQ(run.out, "");
   EXPECT_NE(run.err.find("without nlohmann/json"), std::string::npos) << run.err;
   EXPECT_TRUE(fs::is_empty(folder.path()));
+}
+#endif
+
+#if defined(DUBSORT_TEST_AUDIO) && defined(DUBSORT_TEST_JSON)
+// A file without a title tag is titled by its name, and names may hold
+// anything: what would act rather than show reaches neither plan as it is
+// (a right-to-left override, an isolate, DEL).
+TEST(PlanFile, AFileNameThatWouldActReachesNeitherPlanAsItIs) {
+  TempFolder music, plans;
+  const std::string name = "01 Ev\xE2\x80\xAElin\xE2\x81\xA6" "e\x7F";
+  ASSERT_TRUE(testing::WriteSound(music / (name + ".wav"), testing::kWav, 8000, 8000));
+  const BatchOptions options{.arguments = {"/D:D", "/T:10", "--plan", plans / "side.txt"},
+                             .env = {{"DUBSORT_DRIVE_D", music.path()}}};
+  EXPECT_EQ(RunBatch("\r", options).status, 0);
+  BatchOptions json = options;
+  json.arguments.back() = plans / "side.json";
+  EXPECT_EQ(RunBatch("\r", json).status, 0);
+  EXPECT_NE(ReadWholeFile(plans / "side.txt").find(" 1   0:01  01 Ev?lin?e?\n"), std::string::npos)
+      << ReadWholeFile(plans / "side.txt");
+  const std::string written = ReadWholeFile(plans / "side.json");
+  EXPECT_NE(written.find(R"("title": "01 Ev?lin?e\u007f")"), std::string::npos) << written;
+  EXPECT_NE(written.find(R"("path": "01 Ev?lin?e\u007f.wav")"), std::string::npos) << written;
+  EXPECT_EQ(nlohmann::json::parse(written)["sides"][0]["tracks"][0]["title"], "01 Ev?lin?e\x7F");
 }
 #endif
 

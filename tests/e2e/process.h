@@ -29,6 +29,21 @@ extern char** environ;
 
 namespace dubsort::e2e {
 
+// Whether the binary runs under AddressSanitizer (and the
+// UndefinedBehaviorSanitizer that comes with it here): it is built with the
+// same flags as the tests.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kAddressSanitizer = true;
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+#else
+inline constexpr bool kAddressSanitizer = false;
+#endif
+
 struct RunResult {
   int status = -1;  // exit status, or 128 + the signal that ended it
   std::string out;

@@ -6,24 +6,24 @@
 // in the child before it starts dubsort, to fail the track file's open with
 // that errno; everything after the system call is the product's own path.
 #include <fcntl.h>
-#include <linux/audit.h>
-#include <linux/filter.h>
-#include <linux/seccomp.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/syscall.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstddef>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "acquire/host_fixtures.h"
+#include "acquire/nrg_fixtures.h"
+#include "acquire/places/disc_reader.h"
 #include "batch_run.h"
+#include "seccomp.h"
 
 namespace dubsort::e2e {
 namespace {
@@ -41,20 +41,7 @@ constexpr int kNoSeccomp = kBeforeExecFailed;
 // program or the loader opens uses that combination.
 bool InstallOpenFailure(int error) {
   const unsigned track_flags = O_NONBLOCK | O_NOCTTY;
-  sock_filter filter[] = {
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, AUDIT_ARCH_X86_64, 0, 7),
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_openat, 0, 5),
-      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, args[2])),
-      BPF_STMT(BPF_ALU | BPF_AND | BPF_K, track_flags | O_DIRECTORY),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, track_flags, 0, 2),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA)),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
-  };
-  sock_fprog program{static_cast<unsigned short>(sizeof filter / sizeof filter[0]), filter};
-  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0;
+  return FailOpenatWithFlags(track_flags | O_DIRECTORY, track_flags, error);
 }
 
 // The drive question answered with `drive`, the tape length 30, and "n" to
@@ -135,19 +122,28 @@ TEST(ReadFailureBatchRun, ATrackFileLockedByAnotherProgram) {
             "CD-ROM drive D" + std::string(kQuestion));
 }
 
+const std::string kIoError =
+    "\nSystem responded 57 - Device I/O error (this program cannot read CDA track info\n"
+    "in MS-DOS mode)\n\n";
+
+// The machine's own failures (out of descriptors or memory, an I/O error)
+// are the I/O error's report on the screen and their own line on standard
+// error, never a missing track file.
 TEST(ReadFailureBatchRun, DeviceErrorsOfTheTrackFilesOpen) {
   struct Case {
     const char* what;
     int error;
-    const char* report;  // the lines between "Accessing CD-ROM..." and the question
+    std::string report;  // the lines between "Accessing CD-ROM..." and the question
+    std::string err;     // standard error
   };
   const Case cases[] = {
-      {"no disc in the drive", ENOMEDIUM, "\nSystem responded 71 - Drive not ready.\n\n"},
-      {"an I/O error", EIO,
-       "\nSystem responded 57 - Device I/O error (this program cannot read CDA track info\n"
-       "in MS-DOS mode)\n\n"},
-      {"a medium of unknown kind", EMEDIUMTYPE, "\nSystem responded 72\n"},
-      {"a unit that is gone", ENXIO, "\nSystem responded 68\n"},
+      {"no disc in the drive", ENOMEDIUM, "\nSystem responded 71 - Drive not ready.\n\n", ""},
+      {"an I/O error", EIO, kIoError, "dubsort: cannot read: input/output error\n"},
+      {"a medium of unknown kind", EMEDIUMTYPE, "\nSystem responded 72\n", ""},
+      {"a unit that is gone", ENXIO, "\nSystem responded 68\n", ""},
+      {"too many open files", EMFILE, kIoError, "dubsort: cannot read: too many open files\n"},
+      {"too many in the system", ENFILE, kIoError, "dubsort: cannot read: too many open files in the system\n"},
+      {"out of memory", ENOMEM, kIoError, "dubsort: cannot read: out of memory\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -157,7 +153,55 @@ TEST(ReadFailureBatchRun, DeviceErrorsOfTheTrackFilesOpen) {
                                                     .before_exec = [&] { return InstallOpenFailure(c.error); }});
     if (run.status == kNoSeccomp) GTEST_SKIP() << "seccomp filters cannot be installed here";
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.out, "Accessing CD-ROM...\n" + std::string(c.report) + "CD-ROM drive D" + kQuestion);
+    EXPECT_EQ(run.out, "Accessing CD-ROM...\n" + c.report + "CD-ROM drive D" + kQuestion);
+    EXPECT_EQ(run.err, c.err);
+  }
+}
+
+// ulimit -n 4: the program itself starts (standard input, output and
+// error, the libraries loaded), but a source that needs two descriptors at
+// once cannot be read. Regression: that was a bad image (72) or no track
+// file (75).
+TEST(ReadFailureBatchRun, RunningOutOfFileDescriptorsIsNamed) {
+  if (kAddressSanitizer) {
+    GTEST_SKIP() << "the sanitizers need descriptors of their own (a pipe for each check of an object's type)";
+  }
+  struct SourceCase {
+    const char* what;
+    std::function<std::string(const TempFolder& folder)> make;  // the drive's place, or "" to skip
+  };
+  const SourceCase cases[] = {
+      {"a folder of track files (the folder, then its file)",
+       [](const TempFolder& f) {
+         WriteFile(f / "TRACK01.CDA", TrackBytes(3, 0, 0));
+         return f.path().string();
+       }},
+      {"a Nero image (the pipe from the child that reads it)",
+       [](const TempFolder& f) {
+         WriteFile(f / "disc.nrg", testing::AudioNrg({0, 750}, 1500));
+         return HostReadsDiscs() ? f / "disc.nrg" : "";
+       }},
+  };
+  for (const SourceCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempFolder folder;
+    const std::string place = c.make(folder);
+    if (place.empty()) continue;
+    // Only the standard streams: nothing the test runner left open counts.
+    const auto four_descriptors = [] {
+      const rlimit limit{4, 4};
+      return close_range(3, ~0U, 0) == 0 && setrlimit(RLIMIT_NOFILE, &limit) == 0;
+    };
+    const RunResult run =
+        RunBatch("D" + kAnswers, {.env = {{"DUBSORT_DRIVE_D", place}}, .before_exec = four_descriptors});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "Accessing CD-ROM...\n" + kIoError + "CD-ROM drive D" + kQuestion);
+    EXPECT_EQ(run.err, "dubsort: cannot read: too many open files\n");
+    // Named on the command line, the source refuses the run before the screen.
+    const RunResult named = RunBatch("", {.arguments = {"--tape", "10", place}, .before_exec = four_descriptors});
+    EXPECT_EQ(named.status, 1);
+    EXPECT_EQ(named.out, "");
+    EXPECT_EQ(named.err, "dubsort: " + place + ": cannot read: too many open files\n");
   }
 }
 

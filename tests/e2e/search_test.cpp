@@ -74,17 +74,7 @@ TEST(SearchBatch, EscAfterTheLastCombinationIsNeverPolled) {
 TEST(SearchBatch, NothingFitsLeavesSideOneEmptyWithTheWarning) {
   const RunResult run = RunBatch(TypedRun("1", {"2:00", "3:00"}));
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out,
-            "\n"
-            "      TRACKS: SIDE ONE\n"
-            "\n"
-            "Total running time    0:00\n"
-            "\n"
-            "      TRACKS: SIDE TWO\n"
-            " 1  2\n"
-            "Total running time    5:01\n"
-            "\n" +
-            testing::kShortageWarning + "\n");
+  EXPECT_EQ(run.out, testing::ReportWithSideOneEmpty(" 1  2", "    5:01") + "\n");
 }
 
 TEST(SearchBatch, HundredMinutesOnSideTwo) {

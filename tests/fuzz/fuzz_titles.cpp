@@ -2,8 +2,9 @@
 // or not. On the selection screen row 23 holds "Track  1: ", then one code
 // page 437 cell per character, cut at column 80, or where Unicode is shown
 // the characters themselves, cut by their width; the plan's text keeps the
-// characters but writes no control character at all; the JSON plan is
-// always written and reads back.
+// characters but writes no control character (layout controls included) at
+// all; the JSON plan is always written, reads back and holds no raw DEL or
+// C1 control.
 //
 // Input: the title, then a zero byte and the artist (no zero byte: no
 // artist).
@@ -19,7 +20,7 @@
 #include "select/select.h"
 #include "support/test_program.h"
 
-#ifdef DUBSORT_HAVE_JSON
+#ifdef DUBSORT_TEST_JSON
 #include <nlohmann/json.hpp>
 #endif
 
@@ -64,6 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(cells.size() <= shown.size());
   FUZZ_CHECK(!HasControlBytes(printable));
   FUZZ_CHECK(PrintableUtf8(printable) == printable);
+  FUZZ_CHECK(WithoutLayoutControls(printable) == printable);
   FUZZ_CHECK(Utf8TextToCp437(printable) == cells);
 
   testing::TestProgram run("\x1b");
@@ -113,14 +115,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   run.program.answer = RunAnswer::kAllFit;
   const std::optional<TapePlan> plan = BuildTapePlan(run.program);
   FUZZ_CHECK(plan && plan->sides[0].tracks.size() == 1);
+  const auto check_lines = [](const std::string& text) {
+    for (std::size_t start = 0, end; start < text.size(); start = end + 1) {
+      end = text.find('\n', start);
+      FUZZ_CHECK(end != std::string::npos);
+      FUZZ_CHECK(!HasControlBytes(std::string_view(text).substr(start, end - start)));
+    }
+  };
   const std::string text = PlanText(*plan);
-  for (std::size_t start = 0, end; start < text.size(); start = end + 1) {
-    end = text.find('\n', start);
-    FUZZ_CHECK(end != std::string::npos);
-    FUZZ_CHECK(!HasControlBytes(std::string_view(text).substr(start, end - start)));
-  }
-#ifdef DUBSORT_HAVE_JSON
-  const nlohmann::json json = nlohmann::json::parse(PlanJson(*plan));
+  check_lines(text);
+  FUZZ_CHECK(WithoutLayoutControls(text) == text);
+#ifdef DUBSORT_TEST_JSON
+  const std::string written = PlanFormatFor("plan.json").write(*plan);
+  check_lines(written);
+  const nlohmann::json json = nlohmann::json::parse(written);
   FUZZ_CHECK(json["sides"][0]["tracks"][0]["number"] == 1);
   FUZZ_CHECK(json["sides"][0]["tracks"][0]["title"].is_null() == details.title.empty());
 #endif

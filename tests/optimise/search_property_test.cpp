@@ -210,7 +210,7 @@ class KeysPressedDuringSearch : public FrontEnd {
     return keys_[next_++].second;
   }
   std::optional<std::string> WaitKey(const Screen&) override { return std::nullopt; }
-  void Finish(const Screen&, int) override {}
+  int Finish(const Screen&, int) override { return 0; }
 
   const ProgramState* state = nullptr;
   std::vector<std::pair<std::int32_t, std::string>> taken;

@@ -149,7 +149,7 @@ TEST(SearchSideOne, ModeThreeWithTwentySevenTracksShowsOnlyTheNotice) {
       return {};
     }
     std::optional<std::string> WaitKey(const Screen&) override { return std::nullopt; }
-    void Finish(const Screen&, int) override {}
+    int Finish(const Screen&, int) override { return 0; }
   } capture;
   capture.seen = &before_clear;
   Console console(capture);

@@ -183,7 +183,7 @@ TEST(WideSearch, TheIndicatorsStopJustShortOfEachQuarterBetweenChunks) {
       return {};
     }
     std::optional<std::string> WaitKey(const Screen&) override { return std::nullopt; }
-    void Finish(const Screen&, int) override {}
+    int Finish(const Screen&, int) override { return 0; }
   };
   for (int rows : {45, 64, 99}) {
     Seen seen;

@@ -60,17 +60,7 @@ TEST(PrintSideReport, EmptySideOneShowsAnEmptyLineAndNoTime) {
   TestProgram t;
   PrepareSearch(t.state(), {{12, 0, 50, 3}, {14, 2, 50, 5}}, 10);
   EXPECT_EQ(Report(t, {0, 0, 0}), 0);
-  EXPECT_EQ(ScreenText(t.screen()),
-            "\n"
-            "      TRACKS: SIDE ONE\n"
-            "\n"
-            "Total running time    0:00\n"
-            "\n"
-            "      TRACKS: SIDE TWO\n"
-            " 3  5\n"
-            "Total running time   26:03\n"
-            "\n" +
-            testing::kShortageWarning);
+  EXPECT_EQ(ScreenText(t.screen()), testing::ReportWithSideOneEmpty(" 3  5", "   26:03"));
 }
 
 TEST(PrintSideReport, HundredMinutesOrMoreAreWrittenInFullAfterAPercentSign) {

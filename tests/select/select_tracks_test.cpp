@@ -393,7 +393,7 @@ class KeyList : public FrontEnd {
     if (keys_.empty()) return std::nullopt;
     return PollKey(screen);
   }
-  void Finish(const Screen&, int) override {}
+  int Finish(const Screen&, int) override { return 0; }
 
  private:
   std::deque<std::string> keys_;

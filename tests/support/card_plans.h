@@ -25,7 +25,7 @@ inline TapePlan CardPlan(int side_one, int side_two, const std::string& artist) 
   int number = 1;
   for (PlanSide& side : plan.sides) {
     for (int count = &side == &plan.sides[0] ? side_one : side_two; count > 0; --count, ++number) {
-      side.tracks.push_back({number, (180 + number) * 100, {Song(number), artist, ""}});
+      side.tracks.push_back({number, (180 + number) * 100, 3, number, {Song(number), artist, ""}});
       side.total += side.tracks.back().length;
     }
   }

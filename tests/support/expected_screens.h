@@ -121,6 +121,19 @@ inline const std::string kShortageWarning =
     "If you want, you can optimise these tracks by re-running Dubsort with\n"
     "only these tracks selected.";
 
+// The report when no set of tracks fits side one: side one empty, every
+// track on side two (`tracks` as the report lists them, " 1  2"), with its
+// running time (`total`, "   21:59") and the shortage warning.
+inline std::string ReportWithSideOneEmpty(const std::string& tracks, const std::string& total) {
+  return "\n"
+         "      TRACKS: SIDE ONE\n"
+         "\n"
+         "Total running time    0:00\n"
+         "\n"
+         "      TRACKS: SIDE TWO\n" +
+         tracks + "\nTotal running time" + total + "\n\n" + kShortageWarning;
+}
+
 // The report of a 10-minute side for 4:05.50, 3:59.80 and 10:00 (or typed
 // 4:05, 3:59 and 10:00, which have 50 hundredths each), as ScreenText gives it.
 inline const std::string kReportOfTenMinutes =

@@ -23,6 +23,6 @@ std::optional<std::string> ScriptFrontEnd::WaitKey(const Screen& screen) {
   return key;
 }
 
-void ScriptFrontEnd::Finish(const Screen&, int) {}
+int ScriptFrontEnd::Finish(const Screen&, int) { return 0; }
 
 }  // namespace dubsort::testing

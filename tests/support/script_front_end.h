@@ -23,7 +23,7 @@ class ScriptFrontEnd : public FrontEnd {
 
   std::string PollKey(const Screen& screen) override;
   std::optional<std::string> WaitKey(const Screen& screen) override;
-  void Finish(const Screen& screen, int status) override;
+  int Finish(const Screen& screen, int status) override;
 
   // Called with the screen each time the program waits for a key, before the
   // key is taken; a test may Type() more keys from here.

@@ -61,6 +61,7 @@ int OpenAudioFileDescriptor(const std::string& path, Refusal& refusal) {
   if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
   // O_NONBLOCK still, in case the entry was swapped for a FIFO since the look.
   const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) ThrowIfMachineFailure(errno);
   if (fd < 0) return -1;
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
     close(fd);

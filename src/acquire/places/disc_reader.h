@@ -18,11 +18,14 @@ enum class DiscSource {
 // of contents, which is read here once. Sets `code` and gives nothing when
 // the table cannot be read: 71 for a drive without a disc (or with its tray
 // open), 68 for a device that is not a CD drive (and for anything in a build
-// without libcdio), 72 for an image of a kind libcdio cannot read and for a
+// without libcdio, or where its module cannot be loaded: a HostFailure with
+// the reason), 72 for an image of a kind libcdio cannot read and for a
 // table that cannot be right or on which the library reports an assertion,
 // 57 when the drive fails or the library crashes on it. libcdio reads in a
-// child process, so that neither reaches this one. Never blocks on opening
-// and never writes anything.
+// child process that loads its module (modules/cdio), so that neither
+// reaches this one; the child is given 30 s of running time, dies with this
+// process and is killed by the ending signals. Never blocks on opening and
+// never writes anything.
 std::unique_ptr<PlaceReader> OpenDisc(const std::string& place, DiscSource source, int& code);
 
 // Reads the table of contents of a Nero image: its structure checked first
@@ -35,7 +38,8 @@ int ReadNrgTable(const std::string& path, DiscTable& disc);
 // reports aborts, as a finding.
 int ReadNrgTableHere(const std::string& path, DiscTable& disc);
 
-// The system's default CD drive as libcdio finds it; empty when there is none.
+// The system's default CD drive as libcdio finds it (in a child process);
+// empty when there is none.
 std::string DefaultCdDrive();
 
 // Whether this build can read CD drives and Nero images (it has libcdio);

@@ -1,11 +1,13 @@
+// The disc reader of a build with libcdio, which runs in a child process
+// that loads the libcdio module (modules/cdio): the program itself never
+// links the library, and neither the library's crashes nor its assertions
+// reach it.
 #include "acquire/places/disc_reader.h"
 
-#include <cdio/cdio.h>
-#include <cdio/logging.h>
-#include <cdio/memory.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,8 +16,8 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -24,25 +26,27 @@
 #include <linux/cdrom.h>
 #endif
 
-#include "formats/disc_table.h"
-#include "formats/disc_layout.h"
 #include "acquire/places/disc_table_reader.h"
 #include "acquire/places/host_errors.h"
-#include "formats/nrg_check.h"
-#include "console/ascii.h"
+#include "console/ending_signals.h"
 #include "console/write_all.h"
+#include "formats/disc_layout.h"
+#include "formats/disc_table.h"
+#include "formats/nrg_check.h"
+#include "modules/cdio/cdio_module.h"
+#include "modules/module_loader.h"
 
 namespace dubsort {
 namespace {
 
-// libcdio reports on stderr by default, which would land in the middle of
-// the terminal screen; its failures reach us as results anyway.
-void IgnoreLog(cdio_log_level_t, const char*) {}
+constexpr ModuleName kCdioModule{"cdio", "libcdio", "libcdio-dev", DUBSORT_CDIO_ABI};
 
-struct CdioCloser {
-  void operator()(CdIo_t* cdio) const { cdio_destroy(cdio); }
-};
-using CdioHandle = std::unique_ptr<CdIo_t, CdioCloser>;
+// The end of a child that could not load the module; its bytes are the reason.
+constexpr int kNoModule = kUnknownUnit;
+// The end of a child that ran out of descriptors or memory before it could
+// start; its bytes are the line for the user. No failure number, and not 1,
+// which a sanitizer's report ends a process with.
+constexpr int kMachineFailed = 99;
 
 // Asks the drive itself whether it holds a disc before libcdio opens it:
 // libcdio only says that it failed, not why, and the user needs to hear
@@ -62,69 +66,6 @@ int ProbeDrive(const std::string& device) {
 #endif
   close(fd);
   return code;
-}
-
-// Titles and performers from the disc's CD-Text, where it has them; a track
-// without a performer of its own has the album's.
-void ReadCdText(CdIo_t* cdio, DiscTable& disc) {
-  const cdtext_t* text = cdio_get_cdtext(cdio);
-  if (!text) return;
-  const char* album_performer = cdtext_get_const(text, CDTEXT_FIELD_PERFORMER, 0);
-  for (DiscTrack& track : disc.tracks) {
-    const auto number = static_cast<track_t>(track.number);
-    const char* title = cdtext_get_const(text, CDTEXT_FIELD_TITLE, number);
-    const char* performer = cdtext_get_const(text, CDTEXT_FIELD_PERFORMER, number);
-    if (!performer) performer = album_performer;
-    if (title) track.details.title = title;
-    if (performer) track.details.artist = performer;
-  }
-}
-
-// The starts, kinds and sessions of the tracks; FinishDiscTable gives the
-// lengths, so that the last audio track of a first session ends at that
-// session's lead-out rather than at the next session's data track.
-int ReadTable(CdIo_t* cdio, DiscTable& disc) {
-  const track_t first = cdio_get_first_track_num(cdio);
-  const track_t count = cdio_get_num_tracks(cdio);
-  if (first == CDIO_INVALID_TRACK || count == CDIO_INVALID_TRACK || count == 0) return kDeviceFault;
-  lsn_t last_session = 0;
-  if (cdio_get_last_session(cdio, &last_session) != DRIVER_OP_SUCCESS) last_session = 0;
-  DiscTable table;
-  for (int number = first; number < first + count; ++number) {
-    const auto track = static_cast<track_t>(number);
-    const lsn_t start = cdio_get_track_lsn(cdio, track);
-    if (start == CDIO_INVALID_LSN) return kDeviceFault;
-    if (number > 99) continue;  // no file name for it
-    const int session = last_session > 0 && start >= last_session ? 2 : 1;
-    table.tracks.push_back({number, cdio_get_track_format(cdio, track) == TRACK_FORMAT_AUDIO, start, 0, session});
-  }
-  table.lead_out = cdio_get_track_lsn(cdio, CDIO_CDROM_LEADOUT_TRACK);
-  if (table.lead_out == CDIO_INVALID_LSN) return kDeviceFault;
-  // A table that cannot be right is never shown.
-  if (FinishDiscTable(table)) return kUnknownMedium;
-  disc = std::move(table);
-  return 0;
-}
-
-// In a child process the library's assertions end the child, which refuses
-// the disc, instead of going on into undefined behaviour.
-void ExitOnAssertion(cdio_log_level_t level, const char*) {
-  if (level == CDIO_LOG_ASSERT) _exit(kUnknownMedium);
-}
-
-// In this process (the fuzz target's) an assertion is a finding.
-void AbortOnAssertion(cdio_log_level_t level, const char*) {
-  if (level == CDIO_LOG_ASSERT) std::abort();
-}
-
-// Opens the drive or image and reads its table (and a drive's CD-Text).
-// Returns 0 or the failure number.
-int OpenAndRead(const std::string& place, driver_id_t driver, DiscTable& disc) {
-  const CdioHandle cdio(cdio_open(place.c_str(), driver));
-  if (!cdio) return driver == DRIVER_DEVICE ? kDeviceFault : kUnknownMedium;
-  if (const int code = ReadTable(cdio.get(), disc)) return driver == DRIVER_DEVICE ? code : kUnknownMedium;
-  if (driver == DRIVER_DEVICE) ReadCdText(cdio.get(), disc);
-  return 0;
 }
 
 // The table in a pipe: the track count and the lead-out, then each track's
@@ -190,21 +131,67 @@ bool TableFromBytes(std::string_view bytes, DiscTable& disc) {
   return true;
 }
 
-// Reads the pipe from the child until the child closes it, for at most
-// kChildSeconds (a drive may take a few seconds to spin up). False when the
-// time ran out or the pipe failed.
-constexpr int kChildSeconds = 30;
+// The table as the module delivers it, tracks beyond 99 left out (no file
+// name for them); FinishDiscTable gives the lengths, so that the last audio
+// track of a first session ends at that session's lead-out rather than at
+// the next session's data track.
+void AddTrack(void* context, const DubsortCdioTrack* track) {
+  if (track->number > 99) return;
+  DiscTrack entry{track->number, track->audio != 0, track->start, 0, track->session};
+  if (track->title) entry.details.title = track->title;
+  if (track->artist) entry.details.artist = track->artist;
+  static_cast<DiscTable*>(context)->tracks.push_back(std::move(entry));
+}
 
+// Reads the table of contents of a drive or a Nero image through the module.
+// Returns 0 or the failure number: a drive that gives no table has failed
+// (57), an image that gives none is of a kind the library cannot read (72),
+// and a table that cannot be right is never shown (72).
+int ReadWithModule(const DubsortCdioModule& cdio, const std::string& place, int source, int assertion_exit,
+                   DiscTable& disc) {
+  DiscTable table;
+  DubsortCdioDisc delivered{&table, AddTrack, 0};
+  const int result = cdio.read_disc(place.c_str(), source, assertion_exit, &delivered);
+  if (result != DUBSORT_CDIO_READ) return source == DUBSORT_CDIO_DRIVE ? kDeviceFault : kUnknownMedium;
+  table.lead_out = delivered.lead_out;
+  if (FinishDiscTable(table)) return kUnknownMedium;
+  disc = std::move(table);
+  return 0;
+}
+
+// The module in the child; nothing, with the reason in `reason`, when it
+// cannot be loaded.
+const DubsortCdioModule* LoadCdio(std::string& reason) {
+  return LoadModuleTable<DubsortCdioModule>(kCdioModule, reason);
+}
+
+// How long the child may take: a drive may need a few seconds to spin up.
+// Counted in time the child could run: when the whole job is stopped
+// (Ctrl+Z), the stop does not count. The wait is cut into slices; a slice
+// that took far longer than asked was a stop, and counts for no more than
+// a slice and a half.
+constexpr std::chrono::milliseconds kChildTime = std::chrono::seconds(30);
+constexpr std::chrono::milliseconds kSlice{200};
+
+// Reads the pipe from the child until the child closes it; false when the
+// child's time ran out or the pipe failed.
 bool ReadUntilEnd(int fd, std::string& bytes) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kChildSeconds);
+  using Clock = std::chrono::steady_clock;
+  Clock::duration ran{};
+  Clock::time_point last = Clock::now();
   char buffer[4096];
   for (;;) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(kChildTime - ran);
     if (left.count() <= 0) return false;
+    const auto slice = std::min(left, kSlice);
     pollfd ready{fd, POLLIN, 0};
-    const int polled = poll(&ready, 1, static_cast<int>(left.count()));
+    const int polled = poll(&ready, 1, static_cast<int>(slice.count()));
+    const Clock::time_point now = Clock::now();
+    ran += std::min<Clock::duration>(now - last, slice + kSlice / 2);
+    last = now;
     if (polled < 0 && errno == EINTR) continue;
-    if (polled <= 0) return false;
+    if (polled < 0) return false;
+    if (polled == 0) continue;
     const ssize_t n = read(fd, buffer, sizeof buffer);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return false;
@@ -213,42 +200,96 @@ bool ReadUntilEnd(int fd, std::string& bytes) {
   }
 }
 
-// Reads the table in a child process that sends it back, so that neither
-// an assertion in the library nor a crash in it reaches this process: the
-// child's end gives `failure` instead.
-int ReadInChild(const std::string& place, driver_id_t driver, int failure, DiscTable& disc) {
+// What a child runs: fills the bytes to send back and gives its number.
+using ChildWork = std::function<int(std::string& bytes)>;
+
+[[noreturn]] void BeChild(int read_fd, int write_fd, pid_t parent, int failure, const ChildWork& work) {
+  // The front end's handlers would give the terminal back on the child's
+  // crash, under the running program's feet: the child dies plainly. And it
+  // dies with the program, whatever ends that.
+  for (int signal = 1; signal < NSIG; ++signal) std::signal(signal, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(failure);
+  close(read_fd);
+  // What the C library says when the library's heap breaks (a double free)
+  // must not reach the terminal either.
+  const int nothing = open("/dev/null", O_RDWR | O_CLOEXEC);
+  if (nothing < 0) {
+    const Refusal shortage = MachineFailure(errno);
+    _exit(shortage && WriteAll(write_fd, shortage.text) ? kMachineFailed : failure);
+  }
+  for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (dup2(nothing, fd) < 0) _exit(failure);
+  }
+  close(nothing);
+  std::string bytes;
+  const int code = work(bytes);
+  _exit(WriteAll(write_fd, bytes) ? code : failure);
+}
+
+// Runs `work` in a child process that sends back its bytes, so that neither
+// an assertion in the library nor a crash in it reaches this process: a
+// child that crashes or runs out of time (it is then killed) gives
+// `failure`; one short of descriptors or memory, a HostFailure. An ending signal meanwhile kills and reaps the child
+// (ending_signals.h); the child dies with this process in any case.
+int RunInChild(const ChildWork& work, int failure, std::string& bytes) {
   int ends[2];
-  if (pipe2(ends, O_CLOEXEC) != 0) return failure;
-  const UniqueFd reading(ends[0]);
-  const pid_t child = fork();
-  if (child < 0) {
-    close(ends[1]);
+  if (pipe2(ends, O_CLOEXEC) != 0) {
+    ThrowIfMachineFailure(errno);
     return failure;
   }
-  if (child == 0) {
-    // The front end's handlers would give the terminal back on the child's
-    // crash, under the running program's feet: the child dies plainly.
-    for (int signal = 1; signal < NSIG; ++signal) std::signal(signal, SIG_DFL);
-    close(ends[0]);
-    // What the C library says when the library's heap breaks (a double
-    // free) must not reach the terminal either.
-    const int nothing = open("/dev/null", O_RDWR | O_CLOEXEC);
-    if (nothing < 0 || dup2(nothing, STDOUT_FILENO) < 0 || dup2(nothing, STDERR_FILENO) < 0) _exit(failure);
-    cdio_log_set_handler(ExitOnAssertion);
-    DiscTable table;
-    if (const int code = OpenAndRead(place, driver, table)) _exit(code);
-    _exit(WriteAll(ends[1], TableBytes(table)) ? 0 : failure);
+  const UniqueFd reading(ends[0]);
+  const pid_t parent = getpid();
+  KilledOnEnding watch;
+  pid_t child = -1;
+  {
+    const EndingSignalsHeld held;
+    child = fork();
+    if (child > 0) watch.Watch(child);
   }
+  if (child == 0) BeChild(ends[0], ends[1], parent, failure, work);
+  const int fork_error = errno;
   close(ends[1]);
-  std::string bytes;
+  if (child < 0) {
+    if (fork_error == EAGAIN) throw HostFailure{Refuse(kDeviceFault, "cannot read: too many processes")};
+    ThrowIfMachineFailure(fork_error);
+    return failure;
+  }
   const bool whole = ReadUntilEnd(reading.get(), bytes);
   // A child that loops in the library is ended here, not waited for.
   if (!whole) kill(child, SIGKILL);
+  // Forgotten before it is reaped, so that the ending signals' handlers
+  // never kill a process that took its number meanwhile.
+  siginfo_t ended{};
+  while (waitid(P_PID, static_cast<id_t>(child), &ended, WEXITED | WNOWAIT) < 0 && errno == EINTR) {
+  }
+  watch.Forget();
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   if (!whole || !WIFEXITED(status)) return failure;
-  const int code = WEXITSTATUS(status);
+  if (WEXITSTATUS(status) == kMachineFailed && !bytes.empty()) throw HostFailure{Refuse(kDeviceFault, bytes)};
+  return WEXITSTATUS(status);
+}
+
+// Reads the table of contents in the child. Returns 0 or the failure
+// number; a module that cannot be loaded is this machine's failure, with
+// the number a build without libcdio gives.
+int ReadInChild(const std::string& place, int source, int failure, DiscTable& disc) {
+  std::string bytes;
+  const int code = RunInChild(
+      [&](std::string& sent) {
+        const DubsortCdioModule* cdio = LoadCdio(sent);
+        if (!cdio) return kNoModule;
+        DiscTable table;
+        const int read = ReadWithModule(*cdio, place, source, kUnknownMedium, table);
+        if (read == 0) sent = TableBytes(table);
+        return read;
+      },
+      failure, bytes);
+  if (code == kNoModule) throw HostFailure{Refuse(kUnknownUnit, bytes)};
   if (code == kDeviceFault || code == kUnknownMedium) return code;
   return code == 0 && TableFromBytes(bytes, disc) ? 0 : failure;
 }
@@ -256,6 +297,7 @@ int ReadInChild(const std::string& place, driver_id_t driver, int failure, DiscT
 // The structure check of a Nero image, from its size and its end.
 int CheckNrgFile(const std::string& path) {
   const UniqueFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (fd.get() < 0) ThrowIfMachineFailure(errno);
   if (fd.get() < 0) return kUnknownMedium;
   struct stat info {};
   if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return kUnknownMedium;
@@ -269,25 +311,24 @@ int CheckNrgFile(const std::string& path) {
 // Reads the table of contents through libcdio. Returns 0 or the failure
 // number (see OpenDisc).
 int ReadDiscTable(const std::string& place, DiscSource source, DiscTable& disc) {
-  cdio_log_set_handler(IgnoreLog);
   if (source == DiscSource::kImage) return ReadNrgTable(place, disc);
   if (const int code = ProbeDrive(place)) return code;
-  return ReadInChild(place, DRIVER_DEVICE, kDeviceFault, disc);
+  return ReadInChild(place, DUBSORT_CDIO_DRIVE, kDeviceFault, disc);
 }
 
 }  // namespace
 
 int ReadNrgTable(const std::string& path, DiscTable& disc) {
   if (const int code = CheckNrgFile(path)) return code;
-  return ReadInChild(path, DRIVER_NRG, kUnknownMedium, disc);
+  return ReadInChild(path, DUBSORT_CDIO_NRG, kUnknownMedium, disc);
 }
 
 int ReadNrgTableHere(const std::string& path, DiscTable& disc) {
   if (const int code = CheckNrgFile(path)) return code;
-  cdio_log_set_handler(AbortOnAssertion);
-  const int code = OpenAndRead(path, DRIVER_NRG, disc);
-  cdio_log_set_handler(IgnoreLog);
-  return code;
+  std::string reason;
+  const DubsortCdioModule* cdio = LoadCdio(reason);
+  if (!cdio) return kUnknownMedium;
+  return ReadWithModule(*cdio, path, DUBSORT_CDIO_NRG, -1, disc);
 }
 
 std::unique_ptr<PlaceReader> OpenDisc(const std::string& place, DiscSource source, int& code) {
@@ -298,11 +339,18 @@ std::unique_ptr<PlaceReader> OpenDisc(const std::string& place, DiscSource sourc
 }
 
 std::string DefaultCdDrive() {
-  cdio_log_set_handler(IgnoreLog);
-  char* device = cdio_get_default_device(nullptr);
-  std::string path = device ? device : "";
-  cdio_free(device);
-  return path;
+  std::string bytes;
+  const int code = RunInChild(
+      [](std::string& sent) {
+        const DubsortCdioModule* cdio = LoadCdio(sent);
+        if (!cdio) return kNoModule;
+        char path[4096];
+        if (cdio->default_drive(path, sizeof path)) sent = path;
+        return 0;
+      },
+      kDeviceFault, bytes);
+  if (code == kNoModule) throw HostFailure{Refuse(kPathNotFound, bytes)};
+  return code == 0 ? bytes : std::string();
 }
 
 bool HostReadsDiscs() { return true; }

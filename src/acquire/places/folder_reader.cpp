@@ -58,7 +58,7 @@ int FindEntry(DIR* dir, const std::string& name, std::string& entry) {
   return 0;
 }
 
-int ReadRegularFile(int folder, const std::string& name, std::size_t count, std::string& bytes) {
+int ReadRegularFile(int folder, const std::string& name, std::size_t count, std::string& bytes, ReadRecord& record) {
   // Look before opening: opening a FIFO waits for a writer, and opening a
   // device can act on it (a tape rewinds). Only a regular file is a track file.
   struct stat info {};
@@ -69,6 +69,7 @@ int ReadRegularFile(int folder, const std::string& name, std::size_t count, std:
   if (file.get() < 0) return CodeForHostError(errno);
   if (fstat(file.get(), &info) != 0) return CodeForHostError(errno);
   if (!S_ISREG(info.st_mode)) return kFileAccess;
+  record.Note(info, kTrackFileRead);
   return ReadUpTo(file.get(), count, bytes);
 }
 
@@ -116,7 +117,8 @@ int Survey(DIR* dir, FolderSurvey& survey) {
 
 class FolderReader : public PlaceReader {
  public:
-  FolderReader(std::string path, std::vector<std::string> audio) : path_(std::move(path)), audio_(std::move(audio)) {}
+  FolderReader(std::string path, std::vector<std::string> audio, ReadRecord& record)
+      : path_(std::move(path)), audio_(std::move(audio)), record_(record) {}
 
   int ReadFile(const std::string& name, std::size_t count, std::string& bytes) override {
     DirHandle dir;
@@ -125,7 +127,7 @@ class FolderReader : public PlaceReader {
     if (const int code = FindEntry(dir.get(), name, entry)) return code;
     // The entry is opened relative to the folder still held open, so it is
     // the one just found, wherever the folder's path may lead by now.
-    return ReadRegularFile(dirfd(dir.get()), entry, count, bytes);
+    return ReadRegularFile(dirfd(dir.get()), entry, count, bytes, record_);
   }
 
   bool ShowsTrackFiles() const override { return audio_.empty(); }
@@ -141,6 +143,7 @@ class FolderReader : public PlaceReader {
                                                         : "cannot be opened");
       return refusal.code;
     }
+    record_.NotePath(path_ + "/" + name, kAudioFileRead);
     track = {};
     track.length = AudioTrackLength(file);
     track.details.title = file.title.empty() ? TitleFromPath(name) : file.title;
@@ -152,6 +155,7 @@ class FolderReader : public PlaceReader {
  private:
   std::string path_;
   std::vector<std::string> audio_;  // empty for a folder of track files
+  ReadRecord& record_;
 };
 
 }  // namespace
@@ -182,9 +186,9 @@ bool NaturalLess(std::string_view a, std::string_view b) {
   return a < b;
 }
 
-std::unique_ptr<PlaceReader> OpenFolder(const std::string& path, Refusal& refusal) {
+std::unique_ptr<PlaceReader> OpenFolder(const std::string& path, Refusal& refusal, ReadRecord& record) {
   DirHandle dir;
-  Place place{path, {}};
+  Place place{path, {}, record};
   if ((refusal.code = OpenFolderHandle(path, dir)) != 0) return nullptr;
   if ((refusal.code = Survey(dir.get(), place.survey)) != 0) return nullptr;
   for (const SourceKind& kind : SourceKinds()) {
@@ -207,16 +211,16 @@ bool HoldsOneRipSheet(const FolderSurvey& survey) { return !survey.track_files &
 bool HoldsAudioFiles(const FolderSurvey& survey) { return !survey.audio.empty(); }
 
 std::unique_ptr<PlaceReader> OpenTrackFileFolder(const Place& place, Refusal&) {
-  return std::make_unique<FolderReader>(place.path, std::vector<std::string>{});
+  return std::make_unique<FolderReader>(place.path, std::vector<std::string>{}, place.record);
 }
 
 // A sheet that cannot be read leaves the folder to its audio files.
 std::unique_ptr<PlaceReader> OpenRipFolder(const Place& place, Refusal&) {
-  return OpenFolderCueSheet(place.path, place.survey.cue_sheets.front());
+  return OpenFolderCueSheet(place.path, place.survey.cue_sheets.front(), place.record);
 }
 
 std::unique_ptr<PlaceReader> OpenAudioFolder(const Place& place, Refusal&) {
-  return std::make_unique<FolderReader>(place.path, place.survey.audio);
+  return std::make_unique<FolderReader>(place.path, place.survey.audio, place.record);
 }
 
 }  // namespace dubsort

@@ -11,7 +11,7 @@ namespace dubsort {
 // The reader of the folder at `path`, of the first folder kind (the kinds
 // table) that holds it; nothing with the refusal when the folder cannot be
 // listed.
-std::unique_ptr<PlaceReader> OpenFolder(const std::string& path, Refusal& refusal);
+std::unique_ptr<PlaceReader> OpenFolder(const std::string& path, Refusal& refusal, ReadRecord& record);
 
 // The folder kinds' tests and readers. A folder that holds TRACKnn.CDA files
 // (or no audio files at all) is a CD's root folder: its tracks are those

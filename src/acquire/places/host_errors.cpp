@@ -2,11 +2,24 @@
 
 #include <cerrno>
 
-#include "program/failures.h"
-
 namespace dubsort {
 
+Refusal MachineFailure(int error) {
+  switch (error) {
+    case EMFILE: return Refuse(kDeviceFault, "cannot read: too many open files");
+    case ENFILE: return Refuse(kDeviceFault, "cannot read: too many open files in the system");
+    case ENOMEM: return Refuse(kDeviceFault, "cannot read: out of memory");
+    case EIO: return Refuse(kDeviceFault, "cannot read: input/output error");
+    default: return {};
+  }
+}
+
+void ThrowIfMachineFailure(int error) {
+  if (Refusal failure = MachineFailure(error)) throw HostFailure{std::move(failure)};
+}
+
 int CodeForHostError(int error) {
+  ThrowIfMachineFailure(error);
   switch (error) {
     case ENOMEDIUM:
       return kDriveNotReady;
@@ -22,7 +35,6 @@ int CodeForHostError(int error) {
     case ETXTBSY:
     case EBUSY:  // a drive held open exclusively, say by a burning program
       return kFileLocked;
-    case EIO:
     case EREMOTEIO:
     case EBADMSG:  // a file system's checksum failure
     case EUCLEAN:  // a damaged file system

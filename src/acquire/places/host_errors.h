@@ -5,10 +5,32 @@
 #include <cstddef>
 #include <string>
 
+#include "program/failures.h"
+
 namespace dubsort {
 
+// A failure of this machine rather than of the source being read: out of
+// file descriptors or memory, an I/O error, a library that cannot be
+// loaded. Whatever the reader was doing, its answer would be wrong (a
+// missing track, a bad image), so the failure is thrown from where it
+// happens to the host track files, which end the reading with its number
+// and give its line to the user.
+struct HostFailure {
+  Refusal refusal;
+};
+
+// The refusal for the machine's own failures, which are EMFILE ("cannot
+// read: too many open files"), ENFILE, ENOMEM and EIO, all with the number
+// of an I/O error (57); no refusal for any other error.
+Refusal MachineFailure(int error);
+
+// Throws HostFailure for the machine's own failures (MachineFailure); does
+// nothing for any other error.
+void ThrowIfMachineFailure(int error);
+
 // The failure number for a host error (an errno value) from opening or
-// reading a file on a drive that exists.
+// reading a file on a drive that exists. The machine's own failures are
+// thrown instead (ThrowIfMachineFailure).
 int CodeForHostError(int error);
 
 // The failure number for a host error from looking at the place a drive is

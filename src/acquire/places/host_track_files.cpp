@@ -1,7 +1,11 @@
 #include "acquire/places/host_track_files.h"
 
+#include <cerrno>
 #include <cstdlib>
+#include <new>
+#include <utility>
 
+#include "acquire/places/host_errors.h"
 #include "acquire/places/place_reader.h"
 #include "console/ascii.h"
 
@@ -22,30 +26,54 @@ class HostTrackFiles : public TrackFiles {
   explicit HostTrackFiles(DriveMap drives) : drives_(std::move(drives)) {}
 
   int ReadStart(const std::string& dos_path, std::size_t count, std::string& bytes) override {
-    DosPath path;
-    if (const int code = ParseDosPath(dos_path, path)) return code;
-    Refusal refusal;
-    PlaceReader* place = Place(path.drive, false, refusal);
-    return place ? place->ReadFile(path.name, count, bytes) : refusal.code;
+    return Guarded([&] {
+      DosPath path;
+      if (const int code = ParseDosPath(dos_path, path)) return code;
+      Refusal refusal;
+      PlaceReader* place = Place(path.drive, false, refusal);
+      return place ? place->ReadFile(path.name, count, bytes) : refusal.code;
+    });
   }
 
   // Every kind of place gives its tracks here, in order; the rules of the
   // reading are the track reader's. Track 1 starts a new reading, so the
-  // place is looked at afresh then.
+  // place is looked at afresh then. A failure of the machine's ends the
+  // disc with its reason for the user.
   int ReadTrack(const std::string& drive_letter, int number, SourceTrack& track) override {
-    const int drive = DriveIndex(drive_letter);
-    if (drive < 0) return TrackFiles::ReadTrack(drive_letter, number, track);
-    Refusal refusal;
-    PlaceReader* place = Place(drive, number == 1, refusal);
-    if (!place) {
-      track.refusal = std::move(refusal.text);
-      return refusal.code;
-    }
-    if (place->ShowsTrackFiles()) return TrackFiles::ReadTrack(drive_letter, number, track);
-    return place->ReadTrack(number, track);
+    machine_failure_.clear();
+    const int code = Guarded([&] {
+      const int drive = DriveIndex(drive_letter);
+      if (drive < 0) return TrackFiles::ReadTrack(drive_letter, number, track);
+      Refusal refusal;
+      PlaceReader* place = Place(drive, number == 1, refusal);
+      if (!place) {
+        track.refusal = std::move(refusal.text);
+        return refusal.code;
+      }
+      if (place->ShowsTrackFiles()) return TrackFiles::ReadTrack(drive_letter, number, track);
+      return place->ReadTrack(number, track);
+    });
+    if (code != 0 && !machine_failure_.empty()) track.refusal = std::exchange(machine_failure_, {});
+    return code;
   }
 
  private:
+  // Runs `read`, giving the number of a failure of the machine's that it
+  // meets (HostFailure, or memory running out), whose line it keeps.
+  template <typename Read>
+  int Guarded(const Read& read) {
+    Refusal failure;
+    try {
+      return read();
+    } catch (const HostFailure& thrown) {
+      failure = thrown.refusal;
+    } catch (const std::bad_alloc&) {
+      failure = MachineFailure(ENOMEM);
+    }
+    machine_failure_ = std::move(failure.text);
+    return failure.code;
+  }
+
   // The reader of drive `drive`'s place, opened when first needed (or, with
   // `fresh`, again) and kept while it can be read.
   PlaceReader* Place(int drive, bool fresh, Refusal& refusal) {
@@ -58,10 +86,10 @@ class HostTrackFiles : public TrackFiles {
         refusal = Refuse(kPathNotFound);
         break;
       case DrivePlace::Kind::kDefaultCdDrive:
-        reader = OpenDefaultCdDrive(refusal);
+        reader = OpenDefaultCdDrive(refusal, read_record_);
         break;
       case DrivePlace::Kind::kPath:
-        reader = OpenPlace(place.path, refusal);
+        reader = OpenPlace(place.path, refusal, read_record_);
         if (!reader) refusal = Within(place.path, std::move(refusal));
         break;
     }
@@ -70,6 +98,7 @@ class HostTrackFiles : public TrackFiles {
 
   DriveMap drives_;
   std::array<std::unique_ptr<PlaceReader>, 26> readers_;
+  std::string machine_failure_;  // the line of the last failure of the machine's, for the track that met it
 };
 
 }  // namespace

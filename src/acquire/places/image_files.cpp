@@ -12,6 +12,7 @@
 
 #include "acquire/audio/audio_file.h"
 #include "acquire/places/host_errors.h"
+#include "acquire/places/place_reader.h"
 #include "console/ascii.h"
 #include "formats/sheet_text.h"
 #include "formats/text_encoding.h"
@@ -32,6 +33,7 @@ bool Exists(const std::string& path) {
 template <typename Matches>
 std::optional<std::string> FirstEntry(const std::string& folder, Matches matches) {
   const std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
+  if (!dir) ThrowIfMachineFailure(errno);
   if (!dir) return std::nullopt;
   std::optional<std::string> best;
   while (const dirent* item = readdir(dir.get())) {
@@ -143,8 +145,8 @@ Refusal FindBesideImage(const std::string& folder, const std::string& name, File
   return Refuse(kFileAccess, Excerpt(name) + ": not found beside the sheet");
 }
 
-FileMeasure MeasureBesideImage(const std::string& folder) {
-  return [folder](const std::string& name, FileKind kind, std::int64_t& size) {
+FileMeasure MeasureBesideImage(const std::string& folder, ReadRecord& record) {
+  return [folder, &record](const std::string& name, FileKind kind, std::int64_t& size) {
     std::string path;
     if (Refusal missing = FindBesideImage(folder, name, kind, path)) return missing;
     if (kind == FileKind::kAudio) {
@@ -155,12 +157,14 @@ FileMeasure MeasureBesideImage(const std::string& folder) {
                                                                  : "cannot be read";
         return Refuse(refusal.code, Excerpt(name) + ": " + why);
       }
+      record.NotePath(path, kAudioFileRead);
       size = AudioFrames(file.samples, file.rate);
       return Refusal{};
     }
     struct stat info {};
     if (stat(path.c_str(), &info) != 0) return Refuse(CodeForHostError(errno), Excerpt(name) + ": cannot be read");
     if (!S_ISREG(info.st_mode)) return Refuse(kFileAccess, Excerpt(name) + ": not a regular file");
+    record.Note(info, kImageRead);
     size = static_cast<std::int64_t>(info.st_size);
     return Refusal{};
   };

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "formats/disc_layout.h"
+#include "program/read_record.h"
 
 namespace dubsort {
 
@@ -25,8 +26,9 @@ Refusal FindBesideImage(const std::string& folder, const std::string& name, File
 
 // Measures the files an image in `folder` names: a binary file by its size
 // (a regular file only, never opened), an audio file by the audio reader, in
-// CD frames. Each refusal names the file.
-FileMeasure MeasureBesideImage(const std::string& folder);
+// CD frames. Each refusal names the file. Each file measured goes into
+// `record`, which outlives the measure.
+FileMeasure MeasureBesideImage(const std::string& folder, ReadRecord& record);
 
 // The folder of the file at `path` ("." for a bare name).
 std::string FolderOf(const std::string& path);

@@ -35,22 +35,22 @@ std::unique_ptr<PlaceReader> OpenTable(Refusal& refusal, Read read) {
 
 // A sheet's table, its files measured beside it.
 template <typename ReadText>
-std::unique_ptr<PlaceReader> OpenSheet(const std::string& path, Refusal& refusal, ReadText read_text) {
+std::unique_ptr<PlaceReader> OpenSheet(const Place& place, Refusal& refusal, ReadText read_text) {
   return OpenTable(refusal, [&](DiscTable& disc) {
     std::string text;
-    if (Refusal unread = ReadSheet(path, text)) return unread;
-    return read_text(text, MeasureBesideImage(FolderOf(path)), disc);
+    if (Refusal unread = ReadSheet(place.path, text)) return unread;
+    return read_text(text, MeasureBesideImage(FolderOf(place.path), place.record), disc);
   });
 }
 
 }  // namespace
 
 std::unique_ptr<PlaceReader> OpenCueSheetImage(const Place& place, Refusal& refusal) {
-  return OpenSheet(place.path, refusal, ReadCueSheet);
+  return OpenSheet(place, refusal, ReadCueSheet);
 }
 
 std::unique_ptr<PlaceReader> OpenTocImage(const Place& place, Refusal& refusal) {
-  return OpenSheet(place.path, refusal, ReadTocFile);
+  return OpenSheet(place, refusal, ReadTocFile);
 }
 
 // The .img of a .ccd: the same name with .img, in any case.
@@ -66,6 +66,7 @@ std::unique_ptr<PlaceReader> OpenCloneCdImage(const Place& place, Refusal& refus
     }
     struct stat info {};
     if (stat(image.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return Refuse(kUnknownMedium);
+    place.record.Note(info, kImageRead);
     return ReadCloneCd(text, static_cast<std::int64_t>(info.st_size), disc);
   });
 }
@@ -74,10 +75,12 @@ std::unique_ptr<PlaceReader> OpenFlacImage(const Place& place, Refusal& refusal)
   return OpenTable(refusal, [&](DiscTable& disc) { return ReadFlacCueSheet(place.path, disc); });
 }
 
-std::unique_ptr<PlaceReader> OpenFolderCueSheet(const std::string& folder, const std::string& name) {
+std::unique_ptr<PlaceReader> OpenFolderCueSheet(const std::string& folder, const std::string& name,
+                                                ReadRecord& record) {
   std::string text;
   CueSheet sheet;
   if (ReadSheet(folder + "/" + name, text) || ParseCueSheet(text, sheet)) return nullptr;
+  record.NotePath(folder + "/" + name, "the cue sheet being read");
   // Every file that holds audio must be in the folder; a CD-Extra rip may
   // leave its data track's file out.
   std::vector<bool> holds_audio(sheet.files.size(), false);
@@ -92,7 +95,7 @@ std::unique_ptr<PlaceReader> OpenFolderCueSheet(const std::string& folder, const
     }
   }
   DiscTable disc;
-  if (LayOutCueSheet(sheet, MeasureBesideImage(folder), disc)) return nullptr;
+  if (LayOutCueSheet(sheet, MeasureBesideImage(folder, record), disc)) return nullptr;
   return OpenDiscTable(std::move(disc));
 }
 

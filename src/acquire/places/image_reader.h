@@ -18,6 +18,7 @@ std::unique_ptr<PlaceReader> OpenFlacImage(const Place& place, Refusal& refusal)
 
 // The reader of the cue sheet `name` in `folder` when every file it names
 // is in that folder and the sheet can be read; nothing otherwise.
-std::unique_ptr<PlaceReader> OpenFolderCueSheet(const std::string& folder, const std::string& name);
+std::unique_ptr<PlaceReader> OpenFolderCueSheet(const std::string& folder, const std::string& name,
+                                                ReadRecord& record);
 
 }  // namespace dubsort

@@ -15,13 +15,13 @@ namespace dubsort {
 
 int PlaceReader::ReadTrack(int, SourceTrack&) { return kFileAccess; }
 
-std::unique_ptr<PlaceReader> OpenPlace(const std::string& path, Refusal& refusal) {
+std::unique_ptr<PlaceReader> OpenPlace(const std::string& path, Refusal& refusal, ReadRecord& record) {
   struct stat info {};
   if (stat(path.c_str(), &info) != 0) {
     refusal = Refuse(PlaceErrorCode(errno));
     return nullptr;
   }
-  if (S_ISDIR(info.st_mode)) return OpenFolder(path, refusal);
+  if (S_ISDIR(info.st_mode)) return OpenFolder(path, refusal, record);
   const PlaceShape shape = S_ISREG(info.st_mode) ? PlaceShape::kFile
                            : S_ISBLK(info.st_mode) || S_ISCHR(info.st_mode) ? PlaceShape::kDevice
                                                                              : PlaceShape::kFolder;
@@ -31,20 +31,21 @@ std::unique_ptr<PlaceReader> OpenPlace(const std::string& path, Refusal& refusal
   }
   for (const SourceKind& kind : SourceKinds()) {
     if (kind.shape == shape && (shape == PlaceShape::kDevice || &kind == KindOfFile(path))) {
-      return kind.open({path, {}}, refusal);
+      record.Note(info, "the " + std::string(kind.name) + " being read");
+      return kind.open({path, {}, record}, refusal);
     }
   }
   refusal = Refuse(kUnknownMedium, "not a kind of source dubsort reads");
   return nullptr;
 }
 
-std::unique_ptr<PlaceReader> OpenDefaultCdDrive(Refusal& refusal) {
+std::unique_ptr<PlaceReader> OpenDefaultCdDrive(Refusal& refusal, ReadRecord& record) {
   const std::string device = DefaultCdDrive();
   if (device.empty()) {
     refusal = Refuse(kPathNotFound);
     return nullptr;
   }
-  return OpenPlace(device, refusal);
+  return OpenPlace(device, refusal, record);
 }
 
 TrackLength AudioTrackLength(const AudioFile& file) {

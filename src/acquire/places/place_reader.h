@@ -5,6 +5,7 @@
 #include <string>
 
 #include "acquire/audio/audio_file.h"
+#include "program/read_record.h"
 #include "program/track_files.h"
 
 namespace dubsort {
@@ -40,11 +41,18 @@ class PlaceReader {
 
 // The reader for the place at `path`, of the kind the kinds table finds
 // there (a folder by what it holds, a file by its suffix, a device); nothing
-// with the refusal when the place cannot be read at all.
-std::unique_ptr<PlaceReader> OpenPlace(const std::string& path, Refusal& refusal);
+// with the refusal when the place cannot be read at all. The place, and
+// every file its reader reads (then or later), goes into `record`, which
+// outlives the reader.
+std::unique_ptr<PlaceReader> OpenPlace(const std::string& path, Refusal& refusal, ReadRecord& record);
 
 // The system's default CD drive; nothing, with 76, when there is none.
-std::unique_ptr<PlaceReader> OpenDefaultCdDrive(Refusal& refusal);
+std::unique_ptr<PlaceReader> OpenDefaultCdDrive(Refusal& refusal, ReadRecord& record);
+
+// What the files a place reads are to the run, as ReadRecord keeps them.
+inline constexpr std::string_view kAudioFileRead = "an audio file being read";
+inline constexpr std::string_view kTrackFileRead = "a track file being read";
+inline constexpr std::string_view kImageRead = "the disc image being read";
 
 // The length of an audio file as a track's: hundredths, halves to even.
 TrackLength AudioTrackLength(const AudioFile& file);

@@ -88,8 +88,8 @@ Refusal ReadEntryFile(const std::string& path, AudioFile& file) {
 
 class PlaylistReader : public PlaceReader {
  public:
-  PlaylistReader(std::string name, std::string folder, std::vector<PlaylistEntry> entries)
-      : name_(std::move(name)), folder_(std::move(folder)), entries_(std::move(entries)) {}
+  PlaylistReader(std::string name, std::string folder, std::vector<PlaylistEntry> entries, ReadRecord& record)
+      : name_(std::move(name)), folder_(std::move(folder)), entries_(std::move(entries)), record_(record) {}
 
   // A playlist has no root folder of files.
   int ReadFile(const std::string&, std::size_t, std::string&) override { return kFileAccess; }
@@ -103,6 +103,7 @@ class PlaylistReader : public PlaceReader {
     std::optional<std::string> path;
     Refusal read = Refuse(kFileAccess, "a stream, not a file");
     if (!entry.url) read = ReadEntry(entry, path, file);
+    if (!read) record_.NotePath(*path, kAudioFileRead);
     track = {};
     if (!read) {
       track.length = AudioTrackLength(file);
@@ -143,16 +144,18 @@ class PlaylistReader : public PlaceReader {
   std::string name_;    // the playlist's, as the drive names it
   std::string folder_;  // the playlist's, with its "/"
   std::vector<PlaylistEntry> entries_;
+  ReadRecord& record_;
 };
 
 }  // namespace
 
-std::unique_ptr<PlaceReader> OpenPlaylist(const std::string& path, PlaylistFormat format, Refusal& refusal) {
+std::unique_ptr<PlaceReader> OpenPlaylist(const std::string& path, PlaylistFormat format, Refusal& refusal,
+                                          ReadRecord& record) {
   std::string text;
   if ((refusal.code = ReadPlaylistText(path, text)) != 0) return nullptr;
   const std::size_t slash = path.find_last_of('/');
   std::string folder = slash == std::string::npos ? "./" : path.substr(0, slash + 1);
-  return std::make_unique<PlaylistReader>(path, std::move(folder), ParsePlaylist(text, format));
+  return std::make_unique<PlaylistReader>(path, std::move(folder), ParsePlaylist(text, format), record);
 }
 
 }  // namespace dubsort

@@ -15,6 +15,7 @@ namespace dubsort {
 // not audio. Relative paths are the playlist's folder's; any path its user
 // wrote is followed. Gives nothing with the refusal when the playlist
 // itself cannot be read.
-std::unique_ptr<PlaceReader> OpenPlaylist(const std::string& path, PlaylistFormat format, Refusal& refusal);
+std::unique_ptr<PlaceReader> OpenPlaylist(const std::string& path, PlaylistFormat format, Refusal& refusal,
+                                          ReadRecord& record);
 
 }  // namespace dubsort

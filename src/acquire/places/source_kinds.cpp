@@ -36,10 +36,12 @@ constexpr SourceKind kKinds[] = {
     {"M3U playlist", kFile, {".m3u", ".m3u8"}, nullptr, "",
      [](const Place& place, Refusal& refusal) {
        const bool utf8 = EndsWithIgnoringCase(place.path, ".m3u8");
-       return OpenPlaylist(place.path, utf8 ? PlaylistFormat::kM3u8 : PlaylistFormat::kM3u, refusal);
+       return OpenPlaylist(place.path, utf8 ? PlaylistFormat::kM3u8 : PlaylistFormat::kM3u, refusal, place.record);
      }},
     {"PLS playlist", kFile, {".pls"}, nullptr, "",
-     [](const Place& place, Refusal& refusal) { return OpenPlaylist(place.path, PlaylistFormat::kPls, refusal); }},
+     [](const Place& place, Refusal& refusal) {
+       return OpenPlaylist(place.path, PlaylistFormat::kPls, refusal, place.record);
+     }},
     {"cue sheet", kFile, {".cue"}, nullptr, "", OpenCueSheetImage, true},
     {"cdrdao table of contents", kFile, {".toc"}, nullptr, "", OpenTocImage},
     {"CloneCD image", kFile, {".ccd"}, nullptr, "", OpenCloneCdImage},

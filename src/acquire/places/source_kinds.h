@@ -25,10 +25,12 @@ struct FolderSurvey {
   std::vector<std::string> cue_sheets;  // its cue sheets
 };
 
-// What is known of a place before it is opened.
+// What is known of a place before it is opened, and where the files its
+// reader reads (then or later) are noted: `record` outlives the reader.
 struct Place {
   std::string path;
   FolderSurvey survey;  // of a folder
+  ReadRecord& record;
 };
 
 // The reader of a place of one kind, or nothing with the refusal. A folder's

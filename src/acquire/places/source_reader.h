@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "program/failures.h"
+#include "program/read_record.h"
 #include "program/track_files.h"
 
 namespace dubsort {
@@ -13,7 +14,8 @@ namespace dubsort {
 // whose first failure is the end of its disc, a source must be read whole:
 // the first source that cannot be read, or that holds no track, and the
 // first track that cannot be read exactly, refuse the run with the reason
-// ("PATH: reason"). Only the track after a source's last ends it.
-Refusal ReadSources(const std::vector<std::string>& paths, std::vector<SourceTrack>& tracks);
+// ("PATH: reason"). Only the track after a source's last ends it. The files
+// read go into `record`.
+Refusal ReadSources(const std::vector<std::string>& paths, std::vector<SourceTrack>& tracks, ReadRecord& record);
 
 }  // namespace dubsort
