@@ -28,6 +28,7 @@
 #include "program/track_files.h"
 #include "app/main_flow.h"
 #include "optimise/search.h"
+#include "bench_support.h"
 #include "reference_search.h"
 #include "whole_process.h"
 #include "support/literal_search.h"
@@ -41,20 +42,10 @@ using bench::Clock;
 using testing::ScriptFrontEnd;
 using testing::TrackTime;
 
-class SilentFrontEnd : public FrontEnd {
- public:
-  std::string PollKey(const Screen&) override { return {}; }
-  std::optional<std::string> WaitKey(const Screen&) override { return std::nullopt; }
-  int Finish(const Screen&, int) override { return 0; }
-};
-
-class NoTrackFiles : public TrackFiles {
- public:
-  int ReadStart(const std::string&, std::size_t, std::string&) override { return kFileAccess; }
-};
-
 using bench::Median;
 using bench::Microseconds;
+using bench::NoTrackFiles;
+using bench::SilentFrontEnd;
 
 // ---- Instances --------------------------------------------------------------------
 

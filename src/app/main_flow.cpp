@@ -128,7 +128,7 @@ void ProcessTracks(Program& program) {
   con.PrintNumber(s.NormalSeconds, false);
   con.PrintText(":", false);
   con.PrintNumber(s.NormalHundredths);
-  if (MarkedTracksFit(s)) {
+  if (MarkedTracksFit(s, program.tape.Extra(s.SelectedCount))) {
     con.PrintText("");
     con.PrintText("All tracks will fit on SIDE ONE. No optimisation necessary.");
     program.answer = RunAnswer::kAllFit;
@@ -141,7 +141,9 @@ void ProcessTracks(Program& program) {
   con.PrintNumber(s.TapeMinutes, false);
   con.PrintText("minute recording... please wait");
   CreateArray(s.SideOneFlags, static_cast<std::size_t>(s.SelectedCount) + 1);
-  s.CombinationCount = std::int32_t{1} << s.SelectedCount;
+  // Beyond kMostNumberedRows rows 2^n outgrows the field; the search then
+  // numbers its combinations in Program::wide_combination.
+  s.CombinationCount = s.SelectedCount <= kMostNumberedRows ? std::int32_t{1} << s.SelectedCount : 0;
   con.PrintText("");
   SearchSideOne(program);
   program.answer = RunAnswer::kReport;

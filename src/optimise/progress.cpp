@@ -30,14 +30,21 @@ constexpr int kBarPercentColumn = 36;
 // Mode 3's digit of WorkTable row r stands in column 3r.
 constexpr int kDigitSpacing = 3;
 
+bool Numbered(const ProgramState& s) { return s.SelectedCount <= kMostNumberedRows; }
+
 // floor(combination / CombinationCount x scale); exact for up to 2^30
-// combinations, since the division by a power of two is exact in a double.
-double ShareAt(const ProgramState& s, std::int32_t combination, int scale) {
+// combinations, since the division by a power of two is exact in a double,
+// and beyond them worked in whole numbers.
+double ShareAt(const Program& program, WideNumber combination, int scale) {
+  const ProgramState& s = program.state;
+  if (!Numbered(s)) return static_cast<double>(combination.Share(s.SelectedCount, static_cast<std::uint32_t>(scale)));
   if (s.CombinationCount <= 0) return 0;
-  return std::floor(static_cast<double>(combination) / s.CombinationCount * scale);
+  return std::floor(static_cast<double>(combination.Low()) / s.CombinationCount * scale);
 }
 
-double Share(const ProgramState& s, int scale) { return ShareAt(s, s.Combination, scale); }
+double Share(const Program& program, int scale) { return ShareAt(program, TriedCombination(program), scale); }
+
+constexpr WideNumber kOne{1};
 
 // What PrintNumber and then "%" print for a percentage: a whole number 0..100
 // in the console's number form (" 12 %"), without the general number
@@ -53,11 +60,6 @@ void PrintPercent(Console& con, float percent) {
   *end++ = ' ';
   *end++ = '%';
   con.PrintText(std::string_view(text, static_cast<std::size_t>(end - text)));
-}
-
-// The first combination whose share reaches `part` of `scale`.
-std::int32_t FirstReaching(const ProgramState& s, std::int64_t part, int scale) {
-  return static_cast<std::int32_t>((part * s.CombinationCount + scale - 1) / scale);
 }
 
 // Whether the screen already shows `item` at row 20 from `column` on, in the
@@ -83,10 +85,35 @@ std::string FlagItem(std::int16_t flag) {
 
 }  // namespace
 
+WideNumber TriedCombination(const Program& program) {
+  if (!Numbered(program.state)) return program.wide_combination;
+  return WideNumber(static_cast<std::uint64_t>(std::max<std::int32_t>(program.state.Combination, 0)));
+}
+
+void SetTriedCombination(Program& program, WideNumber combination) {
+  if (Numbered(program.state)) {
+    program.state.Combination = static_cast<std::int32_t>(combination.Low());
+  } else {
+    program.wide_combination = combination;
+  }
+}
+
+WideNumber CombinationsToTry(const Program& program) {
+  const ProgramState& s = program.state;
+  if (!Numbered(s)) return WideNumber::Power(s.SelectedCount);
+  return WideNumber(static_cast<std::uint64_t>(std::max<std::int32_t>(s.CombinationCount, 0)));
+}
+
+WideNumber FirstCombinationReaching(const Program& program, int part, int scale) {
+  const ProgramState& s = program.state;
+  if (!Numbered(s)) return WideNumber::FirstReaching(static_cast<std::uint64_t>(part), s.SelectedCount, static_cast<std::uint32_t>(scale));
+  return WideNumber(static_cast<std::uint64_t>((std::int64_t{part} * s.CombinationCount + scale - 1) / scale));
+}
+
 void ShowPercentProgress(Program& program) {
   ProgramState& s = program.state;
   Console& con = program.console;
-  s.Percent = static_cast<float>(Share(s, kPercentScale));
+  s.Percent = static_cast<float>(Share(program, kPercentScale));
   if (s.Percent > s.PreviousPercent) {
     con.MoveCursor(kRow, 1);
     PrintPercent(con, s.Percent);
@@ -97,16 +124,16 @@ void ShowPercentProgress(Program& program) {
 void ShowBarProgress(Program& program) {
   ProgramState& s = program.state;
   Console& con = program.console;
-  if (s.Combination == 1) {
+  if (TriedCombination(program) == kOne) {
     con.MoveCursor(kRow, kBarStartLabelColumn);
     con.PrintText("0%");
     con.MoveCursor(kRow, kBarEndLabelColumn);
     con.PrintText("100%");
   }
   s.PreviousPercent = s.Percent;
-  s.Percent = static_cast<float>(Share(s, kPercentScale));
+  s.Percent = static_cast<float>(Share(program, kPercentScale));
   s.PreviousBarCells = s.BarCells;
-  s.BarCells = static_cast<std::int16_t>(Share(s, kBarWidth));
+  s.BarCells = static_cast<std::int16_t>(Share(program, kBarWidth));
   // Only the cell at the new end of the bar: the ones before it are drawn, or
   // were skipped over for good when the bar grows by more than one cell.
   if (s.BarCells > s.PreviousBarCells) {
@@ -122,10 +149,10 @@ void ShowBarProgress(Program& program) {
 // Each percentage is printed at the same column and its text is never shorter
 // than the one before, so of the percentages first..last would print only
 // the last one shows, whatever was drawn before it.
-void SkipPercentProgress(Program& program, std::int32_t last) {
+void SkipPercentProgress(Program& program, WideNumber last) {
   ProgramState& s = program.state;
   Console& con = program.console;
-  s.Percent = static_cast<float>(ShareAt(s, last, kPercentScale));
+  s.Percent = static_cast<float>(ShareAt(program, last, kPercentScale));
   if (s.Percent > s.PreviousPercent) {
     con.MoveCursor(kRow, 1);
     PrintPercent(con, s.Percent);
@@ -139,17 +166,17 @@ void SkipPercentProgress(Program& program, std::int32_t last) {
 // only the last one shows (see above), and of the cells those drawn after it
 // show over it. So the cells up to the last percentage's combination are
 // drawn as one run, then that percentage, then the cells after it.
-void SkipBarProgress(Program& program, std::int32_t first, std::int32_t last) {
+void SkipBarProgress(Program& program, WideNumber first, WideNumber last) {
   ProgramState& s = program.state;
   Console& con = program.console;
-  if (first == 1) {
+  if (first == kOne) {
     con.MoveCursor(kRow, kBarStartLabelColumn);
     con.PrintText("0%");
     con.MoveCursor(kRow, kBarEndLabelColumn);
     con.PrintText("100%");
   }
-  const auto percent = static_cast<float>(ShareAt(s, last, kPercentScale));
-  const auto cells = static_cast<std::int16_t>(ShareAt(s, last, kBarWidth));
+  const auto percent = static_cast<float>(ShareAt(program, last, kPercentScale));
+  const auto cells = static_cast<std::int16_t>(ShareAt(program, last, kBarWidth));
   auto draw_cells = [&](int from, int to) {
     if (from > to) return;
     con.MoveCursor(kRow, from + kBarColumnOffset);
@@ -157,17 +184,18 @@ void SkipBarProgress(Program& program, std::int32_t first, std::int32_t last) {
   };
   int drawn = s.BarCells;
   if (percent > s.Percent) {
-    const std::int32_t printed_at = std::max(first, FirstReaching(s, static_cast<std::int64_t>(percent), kPercentScale));
-    const int cells_then = std::min<int>(cells, static_cast<int>(ShareAt(s, printed_at, kBarWidth)));
+    const WideNumber printed_at =
+        std::max(first, FirstCombinationReaching(program, static_cast<int>(percent), kPercentScale));
+    const int cells_then = std::min<int>(cells, static_cast<int>(ShareAt(program, printed_at, kBarWidth)));
     draw_cells(drawn + 1, cells_then);
     drawn = std::max(drawn, cells_then);
     con.MoveCursor(kRow, kBarPercentColumn);
     PrintPercent(con, percent);
   }
   draw_cells(drawn + 1, cells);
-  s.PreviousPercent = last > first ? static_cast<float>(ShareAt(s, last - 1, kPercentScale)) : s.Percent;
+  s.PreviousPercent = last > first ? static_cast<float>(ShareAt(program, last - kOne, kPercentScale)) : s.Percent;
   s.Percent = percent;
-  s.PreviousBarCells = last > first ? static_cast<float>(ShareAt(s, last - 1, kBarWidth)) : s.BarCells;
+  s.PreviousBarCells = last > first ? static_cast<float>(ShareAt(program, last - kOne, kBarWidth)) : s.BarCells;
   s.BarCells = cells;
 }
 
@@ -175,7 +203,7 @@ void ShowTrackProgress(Program& program) {
   ProgramState& s = program.state;
   Console& con = program.console;
   if (s.TrackCount > kMostTracksForDigits) {
-    if (s.Combination != 1) return;
+    if (TriedCombination(program) != kOne) return;
     con.PrintText("");
     con.PrintText("Can't use alternate display--Too many tracks.");
     ShowBarProgress(program);

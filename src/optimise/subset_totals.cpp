@@ -3,20 +3,27 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cmath>
 #include <cstddef>
 #include <functional>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <utility>
+
+#include "optimise/reachable_totals.h"
 
 namespace dubsort {
 namespace {
 
-constexpr int kMostRows = 30;
+// Meet in the middle sorts 2^(n/2) totals a half: for up to 30 rows only.
+constexpr int kMostHalvesRows = 30;
 constexpr int kWordBits = 64;
 
-// The reachable totals as bits take at most this many words (768 KB) in all;
-// beyond that, or where sorting the halves costs less, the halves are used.
+// The reachable totals as bits of every prefix of a block are kept at once
+// up to this many words (768 KB) in all. Beyond that, up to kMostHalvesRows
+// free rows, or where sorting the halves costs less, the halves are used;
+// beyond that many rows the bits are made twice in less room.
 constexpr std::int64_t kMostBitWords = std::int64_t{96} << 10;
 // One total of a half (merged in, swept twice) costs about as much as this
 // many words of bits (shifted, or'ed and stored), measured from 20 to 30 rows.
@@ -28,181 +35,6 @@ std::int64_t FloorDiv(std::int64_t value, std::int64_t divisor) {
 }
 
 std::int64_t CeilDiv(std::int64_t value, std::int64_t divisor) { return -FloorDiv(-value, divisor); }
-
-// ---- Reachable totals as bits -------------------------------------------------
-
-// The totals of rows 1..k that can still matter, as bits low..high (in units),
-// stored from the word that holds `low`.
-struct Band {
-  std::int64_t low = 0;
-  std::int64_t high = 0;
-  std::int64_t first_word = 0;
-  std::int64_t words = 0;
-  std::int64_t offset = 0;  // where its words start in the scratch
-};
-
-struct BitsPlan {
-  std::array<std::int64_t, kMostRows + 1> units{};  // row k's length in units at index k-1
-  std::array<Band, kMostRows + 1> bands{};          // by prefix length k = 0..rows
-  std::int64_t cap = 0;                             // in units, from the base
-  std::int64_t words = 0;
-};
-
-// Which totals of each prefix are worth keeping. A total that is reached by
-// the greedy fill (longest rows first) gives a floor: the best second is no
-// lower than its second, so a total of rows 1..k below that floor minus all
-// of rows k+1..n can never grow into the answer, and one above the cap never
-// shrinks into it.
-BitsPlan PlanBits(const std::vector<std::int64_t>& rows, std::int64_t unit, int free_rows, std::int64_t base,
-                  std::int64_t cap) {
-  BitsPlan plan;
-  plan.cap = FloorDiv(cap - base, unit);
-  std::array<std::int64_t, kMostRows + 1> prefix{};  // the units of rows 1..k
-  for (int k = 1; k <= free_rows; ++k) {
-    plan.units[static_cast<std::size_t>(k - 1)] = rows[static_cast<std::size_t>(k - 1)] / unit;
-    prefix[static_cast<std::size_t>(k)] = prefix[static_cast<std::size_t>(k - 1)] + plan.units[static_cast<std::size_t>(k - 1)];
-  }
-  std::array<std::int64_t, kMostRows> longest_first = {};
-  std::copy_n(plan.units.begin(), free_rows, longest_first.begin());
-  std::sort(longest_first.begin(), longest_first.begin() + free_rows, std::greater<>());
-  std::int64_t filled = 0;
-  for (int i = 0; i < free_rows; ++i) {
-    if (filled + longest_first[static_cast<std::size_t>(i)] <= plan.cap) filled += longest_first[static_cast<std::size_t>(i)];
-  }
-  const std::int64_t floor_total = LowestTotalRoundingTo(RoundedSeconds(base + filled * unit));
-  const std::int64_t floor = std::clamp<std::int64_t>(CeilDiv(floor_total - base, unit), 0, filled);
-  const std::int64_t all = prefix[static_cast<std::size_t>(free_rows)];
-  for (int k = 0; k <= free_rows; ++k) {
-    Band& band = plan.bands[static_cast<std::size_t>(k)];
-    band.low = std::max<std::int64_t>(0, floor - (all - prefix[static_cast<std::size_t>(k)]));
-    band.high = std::min(plan.cap, prefix[static_cast<std::size_t>(k)]);
-    band.first_word = band.low / kWordBits;
-    band.words = band.high / kWordBits - band.first_word + 1;
-    band.offset = plan.words;
-    plan.words += band.words;
-  }
-  return plan;
-}
-
-class PrefixBits {
- public:
-  PrefixBits(const BitsPlan& plan, std::uint64_t* words) : plan_(plan), words_(words) {}
-
-  void Build(int rows) {
-    At(0)[0] = 1;  // rows 1..0 reach only 0
-    for (int k = 1; k <= rows; ++k) AddRow(k);
-  }
-
-  // The highest total of rows 1..k in their band.
-  std::int64_t Highest(int k) const {
-    const Band& band = plan_.bands[static_cast<std::size_t>(k)];
-    const std::uint64_t* bits = At(k);
-    for (std::int64_t word = band.words - 1; word >= 0; --word) {
-      if (bits[word] != 0) return (band.first_word + word) * kWordBits + kWordBits - 1 - std::countl_zero(bits[word]);
-    }
-    return -1;
-  }
-
-  // Whether rows 1..k reach a total in low..high; the range must not reach
-  // below the band, where totals are not kept.
-  bool Any(int k, std::int64_t low, std::int64_t high) const {
-    const Band& band = plan_.bands[static_cast<std::size_t>(k)];
-    low = std::max(low, band.low);
-    high = std::min(high, band.high);
-    if (low > high) return false;
-    const std::uint64_t* bits = At(k);
-    for (std::int64_t word = low / kWordBits; word <= high / kWordBits; ++word) {
-      std::uint64_t value = bits[word - band.first_word];
-      if (word == low / kWordBits) value &= ~std::uint64_t{0} << (low % kWordBits);
-      if (word == high / kWordBits) value &= ~std::uint64_t{0} >> (kWordBits - 1 - high % kWordBits);
-      if (value != 0) return true;
-    }
-    return false;
-  }
-
-  // The lowest-numbered subset of rows 1..k with a total in low..high, which
-  // must exist: from row k down, a row is left out whenever the rows below it
-  // can still make the total.
-  std::int32_t Lowest(int k, std::int64_t low, std::int64_t high) const {
-    std::int32_t subset = 0;
-    for (int row = k; row >= 1; --row) {
-      if (Any(row - 1, low, high)) continue;
-      subset |= std::int32_t{1} << (row - 1);
-      low -= plan_.units[static_cast<std::size_t>(row - 1)];
-      high -= plan_.units[static_cast<std::size_t>(row - 1)];
-    }
-    return subset;
-  }
-
- private:
-  std::uint64_t* At(int k) { return words_ + plan_.bands[static_cast<std::size_t>(k)].offset; }
-  const std::uint64_t* At(int k) const { return words_ + plan_.bands[static_cast<std::size_t>(k)].offset; }
-
-  // Prefix k: prefix k-1 with and without row k, in one pass of shifted words.
-  void AddRow(int k) {
-    const Band& in_band = plan_.bands[static_cast<std::size_t>(k - 1)];
-    const Band& out_band = plan_.bands[static_cast<std::size_t>(k)];
-    const std::uint64_t* in = At(k - 1);
-    std::uint64_t* out = At(k);
-    const std::int64_t in_first = in_band.first_word;
-    const std::int64_t in_last = in_first + in_band.words - 1;
-    const std::int64_t out_first = out_band.first_word;
-    const std::int64_t out_last = out_first + out_band.words - 1;
-
-    // The words of prefix k-1 without the row, zeros around them.
-    const std::int64_t same_first = std::max(in_first, out_first);
-    const std::int64_t same_last = std::max(std::min(in_last, out_last), same_first - 1);
-    std::fill(out, out + (same_first - out_first), std::uint64_t{0});
-    std::copy(in + (same_first - in_first), in + (same_last + 1 - in_first), out + (same_first - out_first));
-    std::fill(out + (same_last + 1 - out_first), out + out_band.words, std::uint64_t{0});
-
-    // Output word i takes bits [64i - u, 64i - u + 64) of the input: the low
-    // part of input word i - q shifted up by s, the high part of word i - q - 1.
-    const std::int64_t u = plan_.units[static_cast<std::size_t>(k - 1)];
-    const std::int64_t q = u / kWordBits;
-    const int s = static_cast<int>(u % kWordBits);
-    auto shifted = [&](std::uint64_t upper, std::uint64_t lower) {
-      return (upper << s) | ((lower >> 1) >> (kWordBits - 1 - s));  // no shift by 64 when s is 0
-    };
-    auto input = [&](std::int64_t word) { return word < in_first || word > in_last ? 0 : in[word - in_first]; };
-    const std::int64_t both_first = std::max(out_first, in_first + q + 1);
-    const std::int64_t both_last = std::min(out_last, in_last + q);
-    for (std::int64_t i = both_first; i <= both_last; ++i) {
-      out[i - out_first] |= shifted(in[i - q - in_first], in[i - q - 1 - in_first]);
-    }
-    for (const std::int64_t i : {in_first + q, in_last + q + 1}) {  // the two words with one half outside
-      if (i >= out_first && i <= out_last && (i < both_first || i > both_last)) {
-        out[i - out_first] |= shifted(input(i - q), input(i - q - 1));
-      }
-    }
-    out[0] &= ~std::uint64_t{0} << (out_band.low % kWordBits);
-    out[out_band.words - 1] &= ~std::uint64_t{0} >> (kWordBits - 1 - out_band.high % kWordBits);
-  }
-
-  const BitsPlan& plan_;
-  std::uint64_t* words_;
-};
-
-std::optional<SubsetChoice> BitsBest(const BitsPlan& plan, std::int64_t unit, int free_rows, std::int64_t base,
-                                     bool with_empty, std::uint64_t* scratch) {
-  PrefixBits bits(plan, scratch);
-  bits.Build(free_rows);
-  const std::int64_t best = bits.Highest(free_rows);
-  if (best < 0) return std::nullopt;  // not reached: the greedy fill's total is in the band
-  const std::int64_t total = base + best * unit;
-  const std::int64_t high = best;
-  const std::int64_t low = CeilDiv(LowestTotalRoundingTo(RoundedSeconds(total)) - base, unit);
-  if (with_empty || low > 0) return SubsetChoice{total, bits.Lowest(free_rows, low, high)};
-  // The empty subset is in the window but does not count: the lowest other
-  // one has the lowest top row, and below it the lowest subset.
-  for (int top = 1; top <= free_rows; ++top) {
-    const std::int64_t u = plan.units[static_cast<std::size_t>(top - 1)];
-    if (!bits.Any(top - 1, low - u, high - u)) continue;
-    return SubsetChoice{total, (std::int32_t{1} << (top - 1)) | bits.Lowest(top - 1, low - u, high - u)};
-  }
-  // Only the empty subset is not above the cap: every row is longer.
-  return std::nullopt;
-}
 
 // ---- Meet in the middle ---------------------------------------------------------
 
@@ -312,7 +144,7 @@ std::optional<SubsetChoice> HalvesBest(const std::vector<std::int64_t>& row_tota
   }
   // Low halves in counting order: from l - 1 to l, row t + 1 joins and rows
   // 1..t leave, where t is the number of trailing zero bits of l.
-  std::array<std::int64_t, kMostRows> step{};
+  std::array<std::int64_t, kMostHalvesRows> step{};
   std::int64_t below = 0;
   for (int r = 0; r < low_rows; ++r) {
     step[static_cast<std::size_t>(r)] = rows[r] - below;
@@ -323,10 +155,54 @@ std::optional<SubsetChoice> HalvesBest(const std::vector<std::int64_t>& row_tota
     if (l > 0) total += step[static_cast<std::size_t>(std::countr_zero(l))];
     if (l == 0 && lowest_high == 0 && !with_empty) continue;
     if (total >= window_low && total <= best) {
-      return SubsetChoice{base + best, static_cast<std::int32_t>((lowest_high << low_rows) | static_cast<std::int64_t>(l))};
+      return SubsetChoice{base + total, WideNumber(static_cast<std::uint64_t>((lowest_high << low_rows) | static_cast<std::int64_t>(l)))};
     }
   }
   return std::nullopt;  // not reached: the sweep found this high half
+}
+
+}  // namespace
+
+// ---- Reachable totals as bits -------------------------------------------------
+
+// Which totals of each prefix are worth keeping, in units from the base. A
+// total that is reached by the greedy fill (longest rows first) gives a
+// floor: the best second is no lower than its second, so a total of rows
+// 1..k below that floor minus all of rows k+1..n can never grow into the
+// answer, and one above the cap never shrinks into it.
+struct BitsPlan {
+  std::array<std::int64_t, kMostRows + 1> prefix{};  // the units of rows 1..k
+  std::vector<Band> bands;                           // by prefix length k = 0..rows
+  std::int64_t room = 0;                             // the cap, in units from the base
+  std::int64_t words = 0;                            // of all bands together
+};
+
+namespace {
+
+BitsPlan PlanBits(const std::int64_t* units, std::int64_t unit, int free_rows, std::int64_t base, std::int64_t cap) {
+  BitsPlan plan;
+  plan.room = FloorDiv(cap - base, unit);
+  for (int k = 1; k <= free_rows; ++k) {
+    plan.prefix[static_cast<std::size_t>(k)] = plan.prefix[static_cast<std::size_t>(k - 1)] + units[k - 1];
+  }
+  std::array<std::int64_t, kMostRows> longest_first = {};
+  std::copy_n(units, free_rows, longest_first.begin());
+  std::sort(longest_first.begin(), longest_first.begin() + free_rows, std::greater<>());
+  std::int64_t filled = 0;
+  for (int i = 0; i < free_rows; ++i) {
+    if (filled + longest_first[static_cast<std::size_t>(i)] <= plan.room) filled += longest_first[static_cast<std::size_t>(i)];
+  }
+  const std::int64_t floor_total = LowestTotalRoundingTo(RoundedSeconds(base + filled * unit));
+  const std::int64_t floor = std::clamp<std::int64_t>(CeilDiv(floor_total - base, unit), 0, filled);
+  const std::int64_t all = plan.prefix[static_cast<std::size_t>(free_rows)];
+  for (int k = 0; k <= free_rows; ++k) {
+    const std::int64_t prefix = plan.prefix[static_cast<std::size_t>(k)];
+    const Band band{std::max<std::int64_t>(0, floor - (all - prefix)), std::min(plan.room, prefix)};
+    const std::int64_t words = BandWords(band).count;
+    plan.words += words;
+    plan.bands.push_back(band);
+  }
+  return plan;
 }
 
 }  // namespace
@@ -342,36 +218,46 @@ std::int64_t RoundedSeconds(std::int64_t hundredths) {
 std::int64_t LowestTotalRoundingTo(std::int64_t seconds) { return 100 * seconds - (seconds % 2 == 0 ? 50 : 49); }
 std::int64_t HighestTotalRoundingTo(std::int64_t seconds) { return 100 * seconds + (seconds % 2 == 0 ? 50 : 49); }
 
-SubsetTotals::SubsetTotals(std::vector<std::int64_t> row_hundredths) : rows_(std::move(row_hundredths)) {
+std::int64_t HighestAcceptedTotal(float side_seconds) {
+  constexpr double kFar = 1e15;  // beyond any total; also keeps a NaN side from accepting anything
+  double below = std::ceil(static_cast<double>(side_seconds)) - 1;  // the last whole second below the side
+  if (!(below >= -kFar)) below = -kFar;
+  below = std::min(below, kFar);
+  return HighestTotalRoundingTo(static_cast<std::int64_t>(below));
+}
+
+SubsetTotals::SubsetTotals(std::vector<std::int64_t> row_hundredths, std::int64_t offset)
+    : rows_(std::move(row_hundredths)), offset_(offset) {
   unit_ = 0;
   for (std::int64_t& row : rows_) {
     row = std::max<std::int64_t>(row, 0);  // a track's length; never negative
     unit_ = std::gcd(unit_, row);
   }
   if (unit_ == 0) unit_ = 1;
+  for (const std::int64_t row : rows_) units_.push_back(row / unit_);
   // A half has at most 15 rows; 15 tracks of the longest length one can type
   // (32767:59) stay below 2^32 hundredths, so this takes other rows than tracks.
   std::vector<std::int64_t> longest = rows_;
   std::sort(longest.begin(), longest.end(), std::greater<>());
-  longest.resize(std::min<std::size_t>(longest.size(), (kMostRows + 1) / 2));
+  longest.resize(std::min<std::size_t>(longest.size(), (kMostHalvesRows + 1) / 2));
   wide_totals_ = std::accumulate(longest.begin(), longest.end(), std::int64_t{0}) > std::numeric_limits<std::uint32_t>::max();
 }
 
-std::optional<SubsetChoice> SubsetTotals::Best(std::int32_t last, std::int64_t cap) {
+std::optional<SubsetChoice> SubsetTotals::Best(WideNumber last, std::int64_t cap, bool empty_counts) {
   // 0..last as blocks, lowest numbers first: for each bit b set in last + 1,
   // the numbers that share last + 1's bits above b and have bit b clear.
-  const std::int64_t end = std::int64_t{last} + 1;
+  const WideNumber end = last + WideNumber(1);
   std::optional<SubsetChoice> best;
-  for (int b = kMostRows; b >= 0; --b) {
-    if (((end >> b) & 1) == 0) continue;
-    const std::int64_t fixed = (end >> (b + 1)) << (b + 1);
-    std::int64_t base = 0;
+  for (int b = static_cast<int>(rows_.size()); b >= 0; --b) {
+    if (!end.Has(b)) continue;
+    const WideNumber fixed = end.ClearedBelow(b + 1);
+    std::int64_t base = offset_;
     for (int row = b + 2; row <= static_cast<int>(rows_.size()); ++row) {
-      if ((fixed >> (row - 1)) & 1) base += rows_[static_cast<std::size_t>(row - 1)];
+      if (fixed.Has(row - 1)) base += rows_[static_cast<std::size_t>(row - 1)];
     }
-    const auto found = BestOfBlock(b, base, cap, fixed != 0);  // combination 0 is never tried
+    const auto found = BestOfBlock(b, base, cap, empty_counts || fixed != WideNumber{});
     if (found && (!best || RoundedSeconds(found->total) > RoundedSeconds(best->total))) {
-      best = SubsetChoice{found->total, static_cast<std::int32_t>(fixed | found->combination)};
+      best = SubsetChoice{found->total, fixed | found->combination};
     }
   }
   return best;
@@ -380,18 +266,82 @@ std::optional<SubsetChoice> SubsetTotals::Best(std::int32_t last, std::int64_t c
 std::optional<SubsetChoice> SubsetTotals::BestOfBlock(int free_rows, std::int64_t base, std::int64_t cap,
                                                       bool with_empty) {
   if (cap < base) return std::nullopt;  // every total of the block is at least its base
-  if (free_rows == 0) return with_empty ? std::optional<SubsetChoice>(SubsetChoice{base, 0}) : std::nullopt;
-  const BitsPlan plan = PlanBits(rows_, unit_, free_rows, base, cap);
-  const std::int64_t half_totals = (std::int64_t{1} << (free_rows / 2)) + (std::int64_t{1} << (free_rows - free_rows / 2));
-  if (plan.words <= kMostBitWords && plan.words <= half_totals * kHalfTotalPerWords) {
-    if (bits_size_ < static_cast<std::size_t>(plan.words)) {
-      bits_size_ = static_cast<std::size_t>(plan.words);
-      bits_.reset(new std::uint64_t[bits_size_]);
+  if (free_rows == 0) return with_empty ? std::optional<SubsetChoice>(SubsetChoice{base, {}}) : std::nullopt;
+  const BitsPlan plan = PlanBits(units_.data(), unit_, free_rows, base, cap);
+  if (free_rows <= kMostHalvesRows) {
+    const std::int64_t half_totals = (std::int64_t{1} << (free_rows / 2)) + (std::int64_t{1} << (free_rows - free_rows / 2));
+    if (plan.words > kMostBitWords || plan.words > half_totals * kHalfTotalPerWords) {
+      if (wide_totals_) return HalvesBest<std::int64_t>(rows_, free_rows, base, cap, with_empty, wide_);
+      return HalvesBest<std::uint32_t>(rows_, free_rows, base, cap, with_empty, narrow_);
     }
-    return BitsBest(plan, unit_, free_rows, base, with_empty, bits_.get());
   }
-  if (wide_totals_) return HalvesBest<std::int64_t>(rows_, free_rows, base, cap, with_empty, wide_);
-  return HalvesBest<std::uint32_t>(rows_, free_rows, base, cap, with_empty, narrow_);
+  return BitsBest(plan, free_rows, base, with_empty);
+}
+
+// The prefixes' bits, when they take little room, are built once and kept:
+// the best second is the highest total of them all, and the lowest
+// combination is read off them from the top row down. Otherwise first the
+// best second, from the highest total of each prefix in turn, stopping at
+// the first prefix that reaches the top second below the cap; the lowest
+// combination with a total in that second's window has the first prefix
+// that reaches the window as its top row, and below it the prefixes are
+// built again, each only where it can still make the window with the rows
+// up to that top row, and the combination is read off them.
+std::optional<SubsetChoice> SubsetTotals::BitsBest(const BitsPlan& plan, int free_rows, std::int64_t base,
+                                                   bool with_empty) {
+  const std::int64_t* units = units_.data();
+  std::optional<PrefixReach> kept;
+  std::vector<std::int64_t> highest;
+  std::int64_t best = -1;
+  if (plan.words <= kMostBitWords) {
+    kept.emplace(units, plan.bands, bits_);
+    best = kept->Highest(free_rows);
+  } else {
+    const std::int64_t top_seconds = RoundedSeconds(base + plan.room * unit_);
+    const std::int64_t top_low = CeilDiv(LowestTotalRoundingTo(top_seconds) - base, unit_);
+    highest = HighestByPrefix(units, plan.bands, top_low, bits_);
+    const bool top_reached = std::any_of(highest.begin(), highest.end(), [&](std::int64_t h) { return h >= top_low; });
+    best = top_reached ? plan.room : highest.back();
+  }
+  if (best < 0) return std::nullopt;  // not reached: the greedy fill's total is in the last band
+  const std::int64_t high = best;
+  const std::int64_t low = CeilDiv(LowestTotalRoundingTo(RoundedSeconds(base + best * unit_)) - base, unit_);
+  auto choice = [&](WideNumber subset) {
+    std::int64_t total = 0;
+    for (int row = 1; row <= free_rows; ++row) {
+      if (subset.Has(row - 1)) total += units[row - 1];
+    }
+    return SubsetChoice{base + total * unit_, subset};
+  };
+
+  if (low <= 0 && !with_empty) {
+    // The empty subset is in the window but does not count: the lowest other
+    // one has the lowest top row, and below it the lowest subset. The window
+    // lies within one second of the base, so its bits are few.
+    if (!kept) {
+      std::vector<Band> bands;
+      for (int k = 0; k <= free_rows; ++k) bands.push_back({0, std::min(high, plan.prefix[static_cast<std::size_t>(k)])});
+      kept.emplace(units, std::move(bands), bits_);
+    }
+    for (int top = 1; top <= free_rows; ++top) {
+      const std::int64_t u = units[top - 1];
+      if (kept->Any(top - 1, low - u, high - u)) return choice(kept->Lowest(top - 1, low - u, high - u).Set(top - 1));
+    }
+    return std::nullopt;  // only the empty subset is not above the cap: every row is longer
+  }
+  if (kept) return choice(kept->Lowest(free_rows, low, high));
+  const auto top = static_cast<int>(std::find_if(highest.begin(), highest.end(), [&](std::int64_t h) { return h >= low; }) -
+                                    highest.begin());
+  if (top == 0) return choice(WideNumber{});  // the empty subset, which counts
+  std::vector<Band> bands;
+  const std::int64_t up_to_top = plan.prefix[static_cast<std::size_t>(top)];
+  for (int k = 0; k < top; ++k) {
+    const std::int64_t prefix = plan.prefix[static_cast<std::size_t>(k)];
+    bands.push_back({std::max<std::int64_t>(0, low - (up_to_top - prefix)), std::min(high, prefix)});
+  }
+  const PrefixReach reach(units, std::move(bands), bits_);
+  const std::int64_t u = units[top - 1];
+  return choice(reach.Lowest(top - 1, low - u, high - u).Set(top - 1));
 }
 
 }  // namespace dubsort

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "program/failures.h"
 #include "program/program_state.h"
 #include "program/track_files.h"
+#include "program/wide_number.h"
 
 namespace dubsort {
 
@@ -18,6 +20,21 @@ enum class RunAnswer {
   kNone,    // the run ended any other way, or has not ended yet
   kAllFit,  // "All tracks will fit on SIDE ONE": every marked track on side one
   kReport,  // the side report, from the search's winner
+};
+
+// The rows whose 2^n combinations the state's 32-bit Combination and
+// CombinationCount can number (2^30 + 1 is the last value the search's loop
+// reaches). Beyond them the search numbers its combinations in Program.
+inline constexpr int kMostNumberedRows = 30;
+
+// The tape beyond the length of its sides, in hundredths: a side of k tracks
+// takes leader + the tracks + gap x (k - 1), an empty side nothing. Both 0
+// give the plain tape of the DOS runs.
+struct TapeModel {
+  std::int32_t leader = 0;  // tape lost at the start of each side
+  std::int32_t gap = 0;     // silence between two tracks on one side
+
+  std::int64_t Extra(std::int64_t tracks) const { return tracks <= 0 ? 0 : leader + gap * (tracks - 1); }
 };
 
 // The one context every step takes: the state record, the console it prints
@@ -55,6 +72,13 @@ struct Program {
   // playlist's length standing in for a file it names), in track order;
   // told on standard error with the refusal.
   std::vector<std::string> remarks = {};
+  // The tape the sides are planned on (the search's acceptance and the fit test).
+  TapeModel tape{};
+  // Combination numbers of more than kMostNumberedRows rows: there the main
+  // flow sets CombinationCount to 0, and the search tries its combinations
+  // by this number and leaves the winner in it, with Combination and
+  // BestCombination left at 0. Unused up to kMostNumberedRows rows.
+  WideNumber wide_combination{};
 };
 
 // Creates one of the state's arrays with `size` zeroed (or empty) entries. An

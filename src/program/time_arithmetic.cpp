@@ -44,18 +44,21 @@ void NormaliseTotal(Program& program) {
   s.NormalSeconds = static_cast<std::int16_t>(RoundToInt32(total.seconds) % 60);
 }
 
-void ComputeSideOneSeconds(Program& program) {
+void ComputeSideOneSeconds(Program& program, std::int64_t extra) {
   const TimeTriple& total = program.state.RunningTotal;
+  // The extra joins the hundredths, so that a plain tape's sum is worked as
+  // it always was.
+  const double hundredths = total.hundredths + static_cast<double>(extra);
   program.state.SideOneSeconds =
-      RoundToInt32(total.minutes * kSecondsPerMinute + total.seconds + total.hundredths / kHundredthsPerSecond);
+      RoundToInt32(total.minutes * kSecondsPerMinute + total.seconds + hundredths / kHundredthsPerSecond);
 }
 
-bool MarkedTracksFit(const ProgramState& state) {
+bool MarkedTracksFit(const ProgramState& state, std::int64_t extra) {
   // Compared in hundredths, so a side of 22.5 minutes is not filled by 22:50.
   // For whole-minute sides this is the same as comparing the whole minutes,
   // since seconds and hundredths stay below one minute.
   const double total = state.RunningTotal.minutes * kHundredthsPerMinute +
-                       state.NormalSeconds * kHundredthsPerSecond + state.NormalHundredths;
+                       state.NormalSeconds * kHundredthsPerSecond + state.NormalHundredths + static_cast<double>(extra);
   return total < state.TapeMinutes * kHundredthsPerMinute;
 }
 

@@ -36,11 +36,13 @@ inline void AddToTotal(TimeTriple& total, float minutes, float seconds, float hu
 // setting NormalSeconds and NormalHundredths. Call once per fresh sum.
 void NormaliseTotal(Program& program);
 
-// SideOneSeconds := RunningTotal in whole seconds, rounded half to even.
-void ComputeSideOneSeconds(Program& program);
+// SideOneSeconds := RunningTotal in whole seconds, rounded half to even;
+// `extra` hundredths of tape (TapeModel::Extra) are added before rounding.
+void ComputeSideOneSeconds(Program& program, std::int64_t extra = 0);
 
 // The fit test, after NormaliseTotal: the marked tracks fit on side one when
-// their normalised time is strictly shorter than the tape side.
-bool MarkedTracksFit(const ProgramState& state);
+// their normalised time, with `extra` hundredths of tape, is strictly
+// shorter than the tape side.
+bool MarkedTracksFit(const ProgramState& state, std::int64_t extra = 0);
 
 }  // namespace dubsort

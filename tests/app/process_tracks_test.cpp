@@ -5,6 +5,7 @@
 
 #include "app/main_flow.h"
 #include "support/expected_screens.h"
+#include "support/literal_search.h"
 #include "support/run_program.h"
 
 namespace dubsort::testing {
@@ -70,6 +71,30 @@ TEST(ProcessTracks, ThirtyOneTracksAreRefusedBeforeTheSelection) {
   EXPECT_TRUE(tracks.waits.empty());
   EXPECT_TRUE(tracks.run.state().ListLines.empty());
   EXPECT_EQ(tracks.run.front_end.keys_waiting(), 1u);
+}
+
+// A run with sources lifts the limit: 45 marked tracks go to the search, whose
+// combination numbers no longer fit its 32-bit fields, and on to the report.
+TEST(ProcessTracks, FortyFiveTracksFromSourcesAreSearchedAndReported) {
+  std::vector<Track> tracks;
+  std::vector<std::int64_t> hundredths;
+  for (int i = 0; i < 45; ++i) {
+    tracks.push_back({2 + i * 7 % 5, i * 13 % 60, i * 37 % 100});
+    hundredths.push_back(tracks.back().minutes * 6000 + tracks.back().seconds * 100 + tracks.back().hundredths);
+  }
+  for (const TapeModel tape : {TapeModel{}, TapeModel{500, 300}}) {
+    TracksRun run(tracks, 30, "\r");
+    run.run.program.source_tracks.resize(tracks.size());
+    run.run.program.tape = tape;
+    EXPECT_EQ(run.Process(), 0);
+    EXPECT_EQ(RowText(run.run.screen(), 2), "      TRACKS: SIDE ONE");
+    EXPECT_EQ(run.run.state().CombinationCount, 0);
+    const WideOutcome want = EnumerateByTotals(hundredths, 1800, tape);
+    for (int row = 1; row <= 45; ++row) {
+      EXPECT_EQ(run.run.state().SideOneFlags[static_cast<std::size_t>(row)], want.best_combination.Has(row - 1) ? 1 : 0)
+          << tape.leader << " " << row;
+    }
+  }
 }
 
 TEST(ProcessTracks, EscOnTheSelectionScreenEndsTheRun) {

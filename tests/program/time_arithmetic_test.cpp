@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <vector>
 
 #include "program/time_arithmetic.h"
 #include "support/test_program.h"
@@ -84,6 +85,27 @@ TEST(ComputeSideOneSeconds, ReadsTheRawSumOnly) {
   s.NormalHundredths = 50;
   ComputeSideOneSeconds(run.program);
   EXPECT_EQ(s.SideOneSeconds, 60);
+}
+
+// The tape's leader and gaps join the hundredths before the one rounding.
+TEST(ComputeSideOneSeconds, AddsTheTapeBeforeRounding) {
+  struct Case {
+    TimeTriple sum;
+    std::int64_t extra;
+    std::int32_t seconds;
+  };
+  for (const Case& c : std::vector<Case>{
+           {{4, 4, 0}, 50, 244},      // 244.5: half to even
+           {{4, 4, 0}, 51, 245},
+           {{4, 5, 0}, 50, 246},      // 245.5: half to even
+           {{0, 0, 0}, 500, 5},       // a leader alone
+           {{7, 64, 130}, 1300, 498},  // 485.3 and 13 s of leader and gaps
+       }) {
+    TestProgram run;
+    run.state().RunningTotal = c.sum;
+    ComputeSideOneSeconds(run.program, c.extra);
+    EXPECT_EQ(run.state().SideOneSeconds, c.seconds) << c.extra;
+  }
 }
 
 // ---- The fit test ----
@@ -170,6 +192,23 @@ TEST(HundredthsText, MinutesSecondsAndHundredths) {
   EXPECT_EQ(HundredthsText(360000), "60:00.00");
   EXPECT_EQ(HundredthsText(std::int64_t{1} << 40), "183251937:57.76");
   EXPECT_EQ(HundredthsText(-3), "0:00.00");
+}
+
+// With a leader and gaps the marked tracks' time grows by them: 29:50 of
+// tracks and 10 s of tape just fill a 30-minute side.
+TEST(MarkedTracksFit, CountsTheTapeBeyondTheTracks) {
+  struct Case {
+    std::int64_t extra;
+    bool fits;
+  };
+  for (const Case& c : std::vector<Case>{{0, true}, {999, true}, {1000, false}, {6000, false}}) {
+    TestProgram run;
+    ProgramState& s = run.state();
+    s.TapeMinutes = 30;
+    s.RunningTotal = {29, 50, 0};
+    NormaliseTotal(run.program);
+    EXPECT_EQ(MarkedTracksFit(s, c.extra), c.fits) << c.extra;
+  }
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "program/program_state.h"
+#include "program/program.h"
 
 namespace dubsort::testing {
 
@@ -38,7 +38,15 @@ inline void PrepareSearch(ProgramState& s, const std::vector<TrackTime>& tracks,
                         track.number != 0 ? track.number : static_cast<float>(row)};
   }
   s.SideOneFlags.assign(tracks.size() + 1, 0);
-  s.CombinationCount = std::int32_t{1} << tracks.size();
+  // As the main flow sets it: beyond 30 rows 2^n does not fit, and the
+  // search numbers its combinations in Program::wide_combination.
+  s.CombinationCount = tracks.size() <= kMostNumberedRows ? std::int32_t{1} << tracks.size() : 0;
+}
+
+// A length in hundredths as a WorkTable row's minutes, seconds and hundredths.
+inline TrackTime FromHundredths(std::int64_t hundredths) {
+  return {static_cast<float>(hundredths / 6000), static_cast<float>(hundredths / 100 % 60),
+          static_cast<float>(hundredths % 100)};
 }
 
 // The progress row (row 20) as code page 437 bytes: the given texts at their
