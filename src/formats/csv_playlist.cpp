@@ -152,6 +152,7 @@ Refusal ParseCsvPlaylist(std::string_view text, std::vector<PlaylistEntry>& entr
     });
     if (blank && !refusal) continue;
     PlaylistEntry entry;
+    entry.line = line;
     const std::string_view length = Trimmed(values[kLength], IsWhiteSpace);
     if (!refusal && !length.empty()) refusal = ReadLength(length, line, entry.hundredths);
     if (refusal) {

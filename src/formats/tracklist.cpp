@@ -107,6 +107,7 @@ Refusal ParseTracklist(std::string_view text, std::vector<PlaylistEntry>& entrie
       return RefuseAtLine(kUnknownMedium, line.number, "the length " + QuotedValue(clock) + " " + fault);
     }
     PlaylistEntry entry;
+    entry.line = line.number;
     entry.hundredths = hundredths;
     SetListTitle(title, {}, entry);
     entries.push_back(std::move(entry));

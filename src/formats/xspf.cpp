@@ -103,6 +103,7 @@ Refusal ReadXspf(const XmlDocument& document, std::vector<PlaylistEntry>& entrie
     const XmlElement& track = document.elements[index];
     if (LocalName(track) != "track") continue;
     PlaylistEntry entry;
+    entry.line = track.line;
     if (Refusal refusal = ReadTrack(document, track, entry)) {
       entries.clear();
       return refusal;

@@ -87,6 +87,42 @@ TEST(DiscImageBatchRun, ARefusedCueSheetSaysWhyOnStandardError) {
                          ":6: INDEX 01 at 74:10:00 lies past the end of album.bin (74:02:31)\n");
 }
 
+// Every kind of sheet and list that is refused: the screen of the drive that
+// cannot be read, as ever, and one line on standard error naming the file,
+// the line and what is wrong.
+TEST(DiscImageBatchRun, EveryKindOfSheetAndListSaysWhyItIsRefused) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int code;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"bad.cue", "FILE \"a.bin\" BINARY\n  TRACK 01 AUDIO\n  TRACK 02 AUDIO\n    INDEX 01 00:00:00\n", 72,
+       "2: TRACK 01 has no INDEX 01"},
+      {"bad.toc", "CD_DA\nTRACK AUDIO\nFILE \"a.wav\" 0 1:00:00\nTRACK MODE3\n", 72, "4: unknown track mode MODE3"},
+      {"bad.ccd", "[CloneCD]\nVersion=3\n[TRACK 1]\nMODE=0\n", 72, "3: [TRACK 1] has no INDEX 1"},
+      {"bad.m3u", "#EXTM3U\nmissing.flac\n", 75, "2: missing.flac: no such file"},
+      {"bad.xspf", "<?xml version=\"1.0\"?>\n<playlist><trackList><track><duration>abc</duration></track></trackList>"
+                   "</playlist>\n", 72, "2: the duration \"abc\" is not a whole number of milliseconds"},
+      {"bad.csv", "Track Name,Artist Name(s)\nSong,Band\n", 72,
+       "1: the header names no length column (\"Track Duration (ms)\", \"Duration\" or \"Length\")"},
+      {"bad.txt", "Intro 3:05\nOutro 3:75\n", 72, "2: the length \"3:75\" has more than 59 seconds"},
+  };
+  TempFolder folder;
+  WriteFile(folder / "bad.img", "");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile(folder / c.name, c.text);
+    const RunResult run = RunBatch("D\r30\rn", {.env = {{"DUBSORT_DRIVE_D", folder / c.name}}});
+    EXPECT_EQ(run.status, 0);
+    const std::string explained = c.code == 75 ? " - Cannot read from this device. It may contain an ECD or dat\na CD\n\n" : "\n";
+    EXPECT_EQ(run.out, "Accessing CD-ROM...\n\nSystem responded " + std::to_string(c.code) + explained +
+                           "CD-ROM drive D could not be read. Enter tracks manually (Y/N)?\n");
+    EXPECT_EQ(run.err, "dubsort: " + folder / c.name + ":" + c.why + "\n");
+  }
+}
+
 // Regression: a length a playlist gave in place of its file's stood in
 // without a word.
 TEST(DiscImageBatchRun, APlaylistsStandInLengthIsToldOnStandardError) {

@@ -99,9 +99,9 @@ inline const std::string kHelpOutput =
     "\n"
     "A SOURCE is any of these kinds:\n"
     "  folder of a rip with its cue sheet, folder of track files,\n"
-    "  folder of audio files, M3U playlist, PLS playlist, cue sheet,\n"
-    "  cdrdao table of contents, CloneCD image, FLAC with a cue sheet, Nero image,\n"
-    "  CD drive\n"
+    "  folder of audio files, M3U playlist, PLS playlist, XSPF playlist,\n"
+    "  CSV playlist export, text tracklist, cue sheet, cdrdao table of contents,\n"
+    "  CloneCD image, FLAC with a cue sheet, Nero image, CD drive\n"
     "\n"
     "Without a SOURCE, Dubsort reads a CD drive by its letter, as on DOS:\n"
     "\n" +

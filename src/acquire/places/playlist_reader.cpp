@@ -101,10 +101,20 @@ class PlaylistReader : public PlaceReader {
     const PlaylistEntry& entry = entries_[static_cast<std::size_t>(number - 1)];
     AudioFile file;
     std::optional<std::string> path;
+    track = {};
+    // An entry that names no file at all has the length the list gives it.
+    if (entry.path.empty()) {
+      if (!entry.hundredths) {
+        track.refusal = Said(entry, "no length");
+        return kFileAccess;
+      }
+      track.length = LengthFromHundredths(*entry.hundredths);
+      track.details = {entry.title, entry.artist, "", {}, true};
+      return 0;
+    }
     Refusal read = Refuse(kFileAccess, "a stream, not a file");
     if (!entry.url) read = ReadEntry(entry, path, file);
     if (!read) record_.NotePath(*path, kAudioFileRead);
-    track = {};
     if (!read) {
       track.length = AudioTrackLength(file);
     } else if (entry.hundredths) {
@@ -136,9 +146,11 @@ class PlaylistReader : public PlaceReader {
     return ReadEntryFile(*path, file);
   }
 
-  // "mix.m3u:5: 07 x.flac: no such file".
+  // "mix.m3u:5: 07 x.flac: no such file"; "mix.csv:5: no length" of an
+  // entry without a file.
   std::string Said(const PlaylistEntry& entry, const std::string& what) const {
-    return Within(name_, RefuseAtLine(kFileAccess, entry.line, Excerpt(entry.path) + ": " + what)).text;
+    const std::string named = entry.path.empty() ? what : Excerpt(entry.path) + ": " + what;
+    return Within(name_, RefuseAtLine(kFileAccess, entry.line, named)).text;
   }
 
   std::string name_;    // the playlist's, as the drive names it
@@ -147,15 +159,27 @@ class PlaylistReader : public PlaceReader {
   ReadRecord& record_;
 };
 
+// The playlist's folder, with its "/".
+std::string FolderWithSlash(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? "./" : path.substr(0, slash + 1);
+}
+
 }  // namespace
 
 std::unique_ptr<PlaceReader> OpenPlaylist(const std::string& path, PlaylistFormat format, Refusal& refusal,
                                           ReadRecord& record) {
   std::string text;
   if ((refusal.code = ReadPlaylistText(path, text)) != 0) return nullptr;
-  const std::size_t slash = path.find_last_of('/');
-  std::string folder = slash == std::string::npos ? "./" : path.substr(0, slash + 1);
-  return std::make_unique<PlaylistReader>(path, std::move(folder), ParsePlaylist(text, format), record);
+  return std::make_unique<PlaylistReader>(path, FolderWithSlash(path), ParsePlaylist(text, format), record);
+}
+
+std::unique_ptr<PlaceReader> OpenList(const std::string& path, ListReader read, Refusal& refusal, ReadRecord& record) {
+  std::string bytes;
+  if ((refusal.code = ReadPlaylistText(path, bytes)) != 0) return nullptr;
+  std::vector<PlaylistEntry> entries;
+  if ((refusal = read(TextAsUtf8(bytes), entries))) return nullptr;
+  return std::make_unique<PlaylistReader>(path, FolderWithSlash(path), std::move(entries), record);
 }
 
 }  // namespace dubsort

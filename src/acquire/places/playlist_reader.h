@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "acquire/places/place_reader.h"
 #include "formats/playlist.h"
@@ -17,5 +19,15 @@ namespace dubsort {
 // itself cannot be read.
 std::unique_ptr<PlaceReader> OpenPlaylist(const std::string& path, PlaylistFormat format, Refusal& refusal,
                                           ReadRecord& record);
+
+// Reads the entries of a list's text, or refuses the list with why.
+using ListReader = Refusal (*)(std::string_view text, std::vector<PlaylistEntry>& entries);
+
+// The reader of a list of another format (XSPF, a CSV export, a text
+// tracklist), read from its bytes as UTF-8 (TextAsUtf8) by `read`, whose
+// entries are tracks as a playlist's are. An entry that names no file (a CSV
+// row, a tracklist line) is as long as the list says; one without a length
+// ends the disc there (75, and why).
+std::unique_ptr<PlaceReader> OpenList(const std::string& path, ListReader read, Refusal& refusal, ReadRecord& record);
 
 }  // namespace dubsort

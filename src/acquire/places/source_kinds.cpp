@@ -5,6 +5,9 @@
 #include "acquire/places/image_reader.h"
 #include "acquire/places/playlist_reader.h"
 #include "console/ascii.h"
+#include "formats/csv_playlist.h"
+#include "formats/tracklist.h"
+#include "formats/xspf.h"
 
 namespace dubsort {
 namespace {
@@ -42,6 +45,14 @@ constexpr SourceKind kKinds[] = {
      [](const Place& place, Refusal& refusal) {
        return OpenPlaylist(place.path, PlaylistFormat::kPls, refusal, place.record);
      }},
+    {"XSPF playlist", kFile, {".xspf"}, nullptr, "pugixml",
+     [](const Place& place, Refusal& refusal) { return OpenList(place.path, ParseXspf, refusal, place.record); }},
+    {"CSV playlist export", kFile, {".csv"}, nullptr, "",
+     [](const Place& place, Refusal& refusal) {
+       return OpenList(place.path, ParseCsvPlaylist, refusal, place.record);
+     }},
+    {"text tracklist", kFile, {".txt"}, nullptr, "",
+     [](const Place& place, Refusal& refusal) { return OpenList(place.path, ParseTracklist, refusal, place.record); }},
     {"cue sheet", kFile, {".cue"}, nullptr, "", OpenCueSheetImage, true},
     {"cdrdao table of contents", kFile, {".toc"}, nullptr, "", OpenTocImage},
     {"CloneCD image", kFile, {".ccd"}, nullptr, "", OpenCloneCdImage},
