@@ -54,6 +54,7 @@ Refusal FileLine(const SheetLine& line, const Words& words, CueSheet& sheet) {
   if (words.size() == 2) return Wrong(line.number, "FILE \"" + Excerpt(words[1].text) + "\" has no type, such as BINARY or WAVE");
   CueSheet::File file;
   file.kind = KindOfFileType(words.back().text);
+  file.big_endian = EqualIgnoringCase(words.back().text, "MOTOROLA");
   file.line = line.number;
   if (words[1].quoted) {
     if (words.size() != 3) return Wrong(line.number, "FILE \"" + Excerpt(words[1].text) + "\" is followed by more than its type");
@@ -208,12 +209,28 @@ BinaryFile BinarySectors(const CueSheet& sheet, std::size_t first, std::size_t e
   return {at + (bytes - used + sector_bytes - 1) / sector_bytes, i};
 }
 
+// The byte of binary file `file` (whose indexes are [first, end)) where its
+// sector `sector` starts, its sectors sized as BinarySectors counts them.
+std::int64_t BinaryByte(const CueSheet& sheet, std::size_t first, std::size_t end, std::int64_t sector) {
+  std::int64_t bytes = 0, at = 0;
+  std::int64_t sector_bytes = first < end ? sheet.tracks[sheet.indexes[first].track].sector_bytes : kRawSectorBytes;
+  for (std::size_t i = first; i < end && sheet.indexes[i].position < sector; ++i) {
+    const CueSheet::Index& index = sheet.indexes[i];
+    bytes += (index.position - at) * sector_bytes;
+    at = index.position;
+    sector_bytes = sheet.tracks[index.track].sector_bytes;
+  }
+  return bytes + (sector - at) * sector_bytes;
+}
+
 // Where each track's INDEX 01 and its gap (its first index, before any
-// PREGAP) fall on the disc, how many tracks it holds, and where it ends.
+// PREGAP) fall on the disc, how many tracks it holds, where it ends, and
+// the audio laid out.
 struct Placement {
   std::vector<std::int64_t> starts, gap_starts;
   std::size_t tracks = 0;
   std::int64_t lead_out = 0;
+  std::vector<AudioPiece> pieces;
 };
 
 // Lays the files of a sheet out one after another.
@@ -254,10 +271,12 @@ class Layout {
     }
     BinaryFile laid{size, next_};
     if (file.kind == FileKind::kBinary) laid = BinarySectors(sheet_, first, next_, size);
+    file_ = {f, first, next_, 0};
     for (std::size_t i = first; i < next_; ++i) {
       const CueSheet::Index& index = sheet_.indexes[i];
       if (i >= laid.fitting || index.position > laid.sectors || (index.number == 1 && index.position == laid.sectors)) {
         if (EndsAudio(index.track)) {
+          LayFileUpTo(laid.sectors);
           End(index.track, files_length_ + laid.sectors, files_length_ + index.position + silence_);
           return {};
         }
@@ -267,20 +286,42 @@ class Layout {
       }
       PlaceIndex(index);
     }
+    LayFileUpTo(laid.sectors);
     files_length_ += laid.sectors;
     return {};
   }
 
   void PlaceIndex(const CueSheet::Index& index) {
     if (index.track != current_) {
-      if (current_ < placed_.tracks) silence_ += sheet_.tracks[current_].postgap;
+      if (current_ < placed_.tracks) Silence(index.position, sheet_.tracks[current_].postgap);
       current_ = index.track;
       placed_.gap_starts[current_] = files_length_ + index.position + silence_;
     }
     if (index.number == 1) {
-      silence_ += sheet_.tracks[current_].pregap;
+      Silence(index.position, sheet_.tracks[current_].pregap);
       placed_.starts[current_] = files_length_ + index.position + silence_;
     }
+  }
+
+  // The file being laid, up to its sector `sector`, goes into the pieces.
+  void LayFileUpTo(std::int64_t sector) {
+    const CueSheet::File& file = sheet_.files[file_.number];
+    AudioPiece piece{AudioPiece::Coding::kDecoded, file.name, file_.laid * kSamplesPerSector,
+                     (sector - file_.laid) * kSamplesPerSector};
+    if (file.kind == FileKind::kBinary) {
+      piece.coding = file.big_endian ? AudioPiece::Coding::kBigEndian : AudioPiece::Coding::kLittleEndian;
+      piece.from = BinaryByte(sheet_, file_.first, file_.end, file_.laid);
+    }
+    AppendPiece(placed_.pieces, std::move(piece));
+    file_.laid = sector;
+  }
+
+  // A gap of `sectors` inserted at sector `at` of the file being laid.
+  void Silence(std::int64_t at, std::int64_t sectors) {
+    if (sectors == 0) return;
+    LayFileUpTo(at);
+    AppendPiece(placed_.pieces, {AudioPiece::Coding::kSilence, {}, 0, sectors * kSamplesPerSector});
+    silence_ += sectors;
   }
 
   // Whether the track is the data track of a CD-Extra disc, after audio.
@@ -291,7 +332,11 @@ class Layout {
   // session ended it at `data_start`, the session before it ends
   // kSessionGapSectors earlier, if that comes before the end of the files.
   void End(std::size_t kept, std::int64_t files_end, std::optional<std::int64_t> data_start) {
-    if (current_ < kept) silence_ += sheet_.tracks[current_].postgap;
+    if (current_ < kept) {
+      const std::int64_t postgap = sheet_.tracks[current_].postgap;
+      AppendPiece(placed_.pieces, {AudioPiece::Coding::kSilence, {}, 0, postgap * kSamplesPerSector});
+      silence_ += postgap;
+    }
     placed_.tracks = kept;
     placed_.lead_out = files_end + silence_;
     if (data_start && sheet_.tracks[kept].session > sheet_.tracks[kept - 1].session) {
@@ -307,6 +352,12 @@ class Layout {
   std::int64_t files_length_ = 0;  // of the files laid so far
   std::int64_t silence_ = 0;       // of the gaps inserted so far
   std::size_t next_ = 0;           // the first index of the file being laid
+  // The file being laid: its number, its indexes [first, end), and the
+  // sectors of it already in the pieces.
+  struct {
+    std::size_t number, first, end;
+    std::int64_t laid;
+  } file_{};
   std::size_t current_;            // the track whose indexes are being laid; tracks.size() before any
   bool ended_ = false;
 };
@@ -333,6 +384,7 @@ Refusal LayOutCueSheet(const CueSheet& sheet, const FileMeasure& measure, DiscTa
   if (Refusal wrong = Layout(sheet, measure).Place(placed)) return wrong;
   DiscTable table;
   table.lead_out = static_cast<std::int32_t>(placed.lead_out);
+  table.pieces = std::move(placed.pieces);
   for (std::size_t i = 0; i < placed.tracks; ++i) {
     const CueSheet::Track& track = sheet.tracks[i];
     DiscTrack entry{track.number, track.audio, static_cast<std::int32_t>(placed.starts[i]), 0, track.session};

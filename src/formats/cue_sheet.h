@@ -17,6 +17,7 @@ struct CueSheet {
   struct File {
     std::string name;  // as the sheet names it
     FileKind kind = FileKind::kBinary;
+    bool big_endian = false;  // MOTOROLA: a binary file's samples high byte first
     int line = 0;
   };
   struct Track {
@@ -64,6 +65,9 @@ Refusal ParseCueSheet(std::string_view bytes, CueSheet& sheet);
 // disc there, the audio ending with its file (or, for a data track of a
 // later session, kSessionGapSectors before the data track's start, where
 // that comes first).
+//
+// The table's pieces are the files' audio with the gaps as silence, each
+// file named as the sheet names it.
 //
 // Refuses with the code of a file that could not be measured (a missing one
 // is 72), or 72 for an index past the end of its file or a table that cannot

@@ -48,6 +48,38 @@ int TrackNumberOf(std::string_view name) {
 
 }  // namespace
 
+std::vector<AudioPiece> PiecesBetween(const std::vector<AudioPiece>& pieces, std::int64_t from, std::int64_t to) {
+  std::vector<AudioPiece> between;
+  std::int64_t at = 0;  // where the piece starts
+  for (const AudioPiece& piece : pieces) {
+    const std::int64_t begin = std::max(from, at), end = std::min(to, at + piece.length);
+    if (begin < end) {
+      AudioPiece cut = piece;
+      const std::int64_t skipped = begin - at;
+      if (piece.coding != AudioPiece::Coding::kSilence) cut.from += piece.Raw() ? skipped * kRawSampleBytes : skipped;
+      cut.length = end - begin;
+      between.push_back(std::move(cut));
+    }
+    at += piece.length;
+    if (at >= to) break;
+  }
+  return between;
+}
+
+void AppendPiece(std::vector<AudioPiece>& pieces, AudioPiece piece) {
+  if (piece.length <= 0) return;
+  if (!pieces.empty()) {
+    AudioPiece& last = pieces.back();
+    const std::int64_t next = last.coding == AudioPiece::Coding::kSilence ? 0
+                              : last.from + (last.Raw() ? last.length * kRawSampleBytes : last.length);
+    if (last.coding == piece.coding && last.path == piece.path && piece.from == next) {
+      last.length += piece.length;
+      return;
+    }
+  }
+  pieces.push_back(std::move(piece));
+}
+
 std::uint32_t DiscSerial(const DiscTable& disc) {
   std::uint32_t serial = 0;
   for (const DiscTrack& track : disc.tracks) {

@@ -28,7 +28,25 @@ struct DiscTable {
   // The lead-out of each session but the last, by session from 1, where the
   // source knows it (0 where it does not).
   std::vector<std::int32_t> session_lead_outs = {};
+  // The audio of the program area from its first sector on, in order, where
+  // the image's files hold it; empty where none does (a drive read through
+  // its table of contents). A sheet's reader names each file as the sheet
+  // does; the place that reads the sheet finds it and puts its path there.
+  std::vector<AudioPiece> pieces = {};
 };
+
+// CD samples in a sector, and bytes in one sample of raw 16-bit stereo.
+inline constexpr std::int64_t kSamplesPerSector = 588;
+inline constexpr std::int64_t kRawSampleBytes = 4;
+
+// The pieces of `pieces` (laid end to end from CD sample 0, none of them
+// without a length) that lie between CD samples `from` and `to`, cut to
+// them: the audio of one track.
+std::vector<AudioPiece> PiecesBetween(const std::vector<AudioPiece>& pieces, std::int64_t from, std::int64_t to);
+
+// Adds `piece` to the end of `pieces`, joined to the last one where it goes
+// on from it (the same file, straight after it; silence after silence).
+void AppendPiece(std::vector<AudioPiece>& pieces, AudioPiece piece);
 
 // The 44-byte RIFF "CDDA" record that the CD file system of the DOS-era
 // Windows family showed as TRACKnn.CDA for an audio track, little-endian:

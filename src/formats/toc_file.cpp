@@ -432,6 +432,17 @@ Refusal ItemLength(const TocSheet::Track& track, const TocSheet::Item& item, con
   return {};
 }
 
+// The audio an item of `length` samples lays out, its file named as the
+// sheet names it. A data file's sectors are never a track's audio: they
+// stand as silence that no audio track reaches.
+AudioPiece ItemPiece(const TocSheet::Item& item, std::int64_t length) {
+  using Kind = TocSheet::Item::Kind;
+  if (item.kind != Kind::kAudioFile) return {AudioPiece::Coding::kSilence, {}, 0, length};
+  if (DecodedByCdrdao(item.name)) return {AudioPiece::Coding::kDecoded, item.name, item.start, length};
+  // cdrdao's raw samples are big-endian.
+  return {AudioPiece::Coding::kBigEndian, item.name, item.offset + item.start * kBytesPerSample, length};
+}
+
 }  // namespace
 
 Refusal ParseTocFile(std::string_view bytes, TocSheet& sheet) {
@@ -470,6 +481,7 @@ Refusal LayOutTocFile(const TocSheet& sheet, const FileMeasure& measure, DiscTab
       if (track.start_items == i) start = at - begin;
       std::int64_t length = 0;
       if (Refusal wrong = ItemLength(track, track.items[i], measure, length)) return wrong;
+      AppendPiece(table.pieces, ItemPiece(track.items[i], length));
       at += length;
       if (at > std::numeric_limits<std::int32_t>::max() * kSamplesPerFrame) {
         return RefuseAtLine(kUnknownMedium, track.items[i].line, "the tracks run past " + SamplesText(at) +

@@ -59,7 +59,8 @@ Refusal ParseTocFile(std::string_view bytes, TocSheet& sheet);
 // stereo samples, a DATAFILE in sectors of its track's mode). Refuses with
 // the code of a file that could not be measured (a missing one is 72), or 72
 // for an item past the end of its file, a track with nothing after its
-// START or a table that cannot be right.
+// START or a table that cannot be right. The table's pieces are the items'
+// audio, each file named as the sheet names it.
 Refusal LayOutTocFile(const TocSheet& sheet, const FileMeasure& measure, DiscTable& disc);
 
 // Both of the above.

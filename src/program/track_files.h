@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "program/failures.h"
 #include "program/read_record.h"
@@ -26,6 +27,25 @@ struct TrackLength {
 TrackLength LengthFromFrames(std::int64_t frames);
 TrackLength LengthFromHundredths(std::int64_t hundredths);
 
+// One stretch of a track's audio, for whatever plays or records the track.
+// Times are CD samples, 1/44,100 s (588 to a CD frame), whatever the file's
+// own rate.
+struct AudioPiece {
+  enum class Coding {
+    kSilence,       // no file: a sheet's PREGAP, POSTGAP or SILENCE
+    kDecoded,       // the file's decoder, at the file's own rate and channels
+    kLittleEndian,  // raw 16-bit stereo at 44.1 kHz, as a disc image's sectors hold it
+    kBigEndian,     // the same, the high byte first (a cue sheet's MOTOROLA, cdrdao's raw files)
+  };
+  Coding coding = Coding::kSilence;
+  std::string path = {};     // the file, as the program opens it
+  std::int64_t from = 0;     // where it starts: a CD sample of a decoded file, a byte of a raw one
+  std::int64_t length = -1;  // CD samples; -1: the rest of the file
+
+  bool Raw() const { return coding == Coding::kLittleEndian || coding == Coding::kBigEndian; }
+  bool operator==(const AudioPiece&) const = default;
+};
+
 // What a source knows of a track besides its length; empty where it knows
 // nothing. Texts are UTF-8 as the source gave them.
 struct TrackDetails {
@@ -36,6 +56,11 @@ struct TrackDetails {
   // The length is the one a list gives for its entry (a playlist's #EXTINF),
   // standing in for a file that could not be read.
   bool length_from_list = false;
+  // Where the track's audio is, in order; empty for a track that has none
+  // here, with the reason in `without_audio` ("a CD drive: rip it first";
+  // empty for a typed length, which no source gives).
+  std::vector<AudioPiece> audio = {};
+  std::string without_audio = {};
 };
 
 // The name of track `number`'s track file, "TRACK07.CDA", and the length its

@@ -335,6 +335,11 @@ std::unique_ptr<PlaceReader> OpenDisc(const std::string& place, DiscSource sourc
   DiscTable disc;
   code = ReadDiscTable(place, source, disc);
   if (code != 0) return nullptr;
+  // Its lengths come from libcdio's table of contents alone.
+  for (DiscTrack& track : disc.tracks) {
+    track.details.without_audio = source == DiscSource::kDevice ? "a CD drive: rip it first"
+                                                                : "a Nero image: convert it to a cue sheet first";
+  }
   return OpenDiscTable(std::move(disc));
 }
 

@@ -24,6 +24,10 @@ class DiscTableReader : public PlaceReader {
     for (const DiscTrack& entry : disc_.tracks) {
       if (entry.number != number || !entry.audio) continue;
       track = {LengthFromFrames(entry.length), entry.details};
+      if (!disc_.pieces.empty()) {
+        const std::int64_t start = std::int64_t{entry.start} * kSamplesPerSector;
+        track.details.audio = PiecesBetween(disc_.pieces, start, start + std::int64_t{entry.length} * kSamplesPerSector);
+      }
       return 0;
     }
     return kFileAccess;

@@ -46,6 +46,9 @@ Refusal ReadFlacCueSheet(const std::string& path, DiscTable& disc) {
     if (Refusal refusal = ReadAudioFile(path, audio)) return refusal;
     total = audio.samples;
   }
+  // Every track is a stretch of this one file.
+  const std::vector<AudioPiece> pieces = {
+      {AudioPiece::Coding::kDecoded, path, 0, AudioFrames(total, metadata.rate) * kSamplesPerSector}};
 
   // The tag's sheet, whose FILEs are this file.
   DiscTable tagged;
@@ -61,11 +64,13 @@ Refusal ReadFlacCueSheet(const std::string& path, DiscTable& disc) {
   }
   if (!metadata.has_cue_sheet) {
     if (!have_tag) return Refuse(kUnknownMedium, "its CUESHEET tag is no cue sheet of it");
+    tagged.pieces = pieces;
     disc = std::move(tagged);
     return {};
   }
   DiscTable table;
   if (Refusal refusal = FlacCueSheetTable(metadata, total, table)) return refusal;
+  table.pieces = pieces;
   // The block has no titles; the tag's sheet of the same tracks does.
   if (have_tag && tagged.tracks.size() == table.tracks.size()) {
     for (std::size_t i = 0; i < table.tracks.size(); ++i) table.tracks[i].details = tagged.tracks[i].details;

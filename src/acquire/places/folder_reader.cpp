@@ -149,6 +149,7 @@ class FolderReader : public PlaceReader {
     track.details.title = file.title.empty() ? TitleFromPath(name) : file.title;
     track.details.artist = file.artist;
     track.details.path = name;
+    track.details.audio = {{AudioPiece::Coding::kDecoded, path_ + "/" + name}};
     return 0;
   }
 

@@ -24,6 +24,18 @@ Refusal ReadSheet(const std::string& path, std::string& text) {
   return refusal;
 }
 
+// The files of the disc's pieces, named as its sheet in `folder` names
+// them, found there as they were when they were measured.
+void FindPieceFiles(const std::string& folder, DiscTable& disc) {
+  for (AudioPiece& piece : disc.pieces) {
+    if (piece.coding == AudioPiece::Coding::kSilence) continue;
+    std::string path;
+    if (!FindBesideImage(folder, piece.path, piece.Raw() ? FileKind::kBinary : FileKind::kAudio, path)) {
+      piece.path = std::move(path);
+    }
+  }
+}
+
 // The reader of the table `read` gives, or nothing with its refusal.
 template <typename Read>
 std::unique_ptr<PlaceReader> OpenTable(Refusal& refusal, Read read) {
@@ -39,7 +51,10 @@ std::unique_ptr<PlaceReader> OpenSheet(const Place& place, Refusal& refusal, Rea
   return OpenTable(refusal, [&](DiscTable& disc) {
     std::string text;
     if (Refusal unread = ReadSheet(place.path, text)) return unread;
-    return read_text(text, MeasureBesideImage(FolderOf(place.path), place.record), disc);
+    const std::string folder = FolderOf(place.path);
+    if (Refusal wrong = read_text(text, MeasureBesideImage(folder, place.record), disc)) return wrong;
+    FindPieceFiles(folder, disc);
+    return Refusal{};
   });
 }
 
@@ -67,7 +82,10 @@ std::unique_ptr<PlaceReader> OpenCloneCdImage(const Place& place, Refusal& refus
     struct stat info {};
     if (stat(image.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return Refuse(kUnknownMedium);
     place.record.Note(info, kImageRead);
-    return ReadCloneCd(text, static_cast<std::int64_t>(info.st_size), disc);
+    if (Refusal wrong = ReadCloneCd(text, static_cast<std::int64_t>(info.st_size), disc)) return wrong;
+    // Raw sectors, data and audio alike.
+    disc.pieces = {{AudioPiece::Coding::kLittleEndian, image, 0, static_cast<std::int64_t>(info.st_size) / kRawSampleBytes}};
+    return Refusal{};
   });
 }
 
@@ -96,6 +114,7 @@ std::unique_ptr<PlaceReader> OpenFolderCueSheet(const std::string& folder, const
   }
   DiscTable disc;
   if (LayOutCueSheet(sheet, MeasureBesideImage(folder, record), disc)) return nullptr;
+  FindPieceFiles(folder, disc);
   return OpenDiscTable(std::move(disc));
 }
 

@@ -110,6 +110,7 @@ class PlaylistReader : public PlaceReader {
       }
       track.length = LengthFromHundredths(*entry.hundredths);
       track.details = {entry.title, entry.artist, "", {}, true};
+      track.details.without_audio = "an entry of " + Excerpt(name_) + " that names no file";
       return 0;
     }
     Refusal read = Refuse(kFileAccess, "a stream, not a file");
@@ -117,9 +118,11 @@ class PlaylistReader : public PlaceReader {
     if (!read) record_.NotePath(*path, kAudioFileRead);
     if (!read) {
       track.length = AudioTrackLength(file);
+      track.details.audio = {{AudioPiece::Coding::kDecoded, *path}};
     } else if (entry.hundredths) {
       track.length = LengthFromHundredths(*entry.hundredths);
       track.details.length_from_list = true;
+      track.details.without_audio = Excerpt(entry.path) + " cannot be read: " + Excerpt(name_) + "'s length stands in";
       track.remark = Said(entry, read.text + ", so the playlist's " + HundredthsText(*entry.hundredths) + " stands in");
     } else {
       track.refusal = Said(entry, read.text);
