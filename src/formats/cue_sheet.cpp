@@ -292,6 +292,8 @@ class Layout {
   }
 
   void PlaceIndex(const CueSheet::Index& index) {
+    // A binary file's sectors may change size at an index.
+    if (sheet_.files[file_.number].kind == FileKind::kBinary) LayFileUpTo(index.position);
     if (index.track != current_) {
       if (current_ < placed_.tracks) Silence(index.position, sheet_.tracks[current_].postgap);
       current_ = index.track;
