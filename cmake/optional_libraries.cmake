@@ -74,9 +74,9 @@ dubsort_optional_library(SNDFILE DOC "Decode WAV, AIFF, FLAC and Ogg files with 
 dubsort_optional_library(MPG123 DOC "Decode and measure MP3 files with libmpg123"
   MODULES libmpg123 HEADER mpg123.h LIBRARY mpg123 PACKAGE libmpg123-dev
   LEFT_OUT "MP3 files are refused")
-dubsort_optional_library(FLAC DOC "Decode FLAC files with libFLAC"
+dubsort_optional_library(FLAC DOC "Decode FLAC files and write FLAC recordings with libFLAC"
   MODULES flac HEADER FLAC/stream_decoder.h LIBRARY FLAC PACKAGE libflac-dev
-  LEFT_OUT "FLAC files whose header gives no length are refused")
+  LEFT_OUT "FLAC files whose header gives no length are refused, and --record writes WAV only")
 dubsort_optional_library(FFMPEG DOC "Decode and measure M4A, AAC, WavPack, APE and WMA files with FFmpeg"
   MODULES libavformat+libavcodec+libavutil HEADER libavformat/avformat.h LIBRARY avformat avcodec avutil
   PACKAGE "libavformat-dev libavcodec-dev" LEFT_OUT "M4A, AAC, WavPack, APE, WMA and FLAC-in-Ogg files are refused")
@@ -89,6 +89,12 @@ dubsort_optional_library(PUGIXML DOC "Read XSPF playlists with pugixml"
 dubsort_optional_library(JSON DOC "Write JSON plans with nlohmann/json"
   MODULES nlohmann_json HEADER nlohmann/json.hpp PACKAGE nlohmann-json3-dev
   LEFT_OUT "plans are written as plain text only")
+dubsort_optional_library(SOXR DOC "Resample the side recordings with libsoxr"
+  MODULES soxr HEADER soxr.h LIBRARY soxr PACKAGE libsoxr-dev
+  LEFT_OUT "--record left out")
+dubsort_optional_library(EBUR128 DOC "Measure loudness for --even-loudness with libebur128"
+  MODULES libebur128 HEADER ebur128.h LIBRARY ebur128 PACKAGE libebur128-dev
+  LEFT_OUT "--even-loudness left out")
 dubsort_optional_library(CAIRO DOC "Draw J-cards with cairo and pango"
   MODULES pangocairo HEADER pango/pangocairo.h LIBRARY pangocairo-1.0 PACKAGE "libcairo2-dev libpango1.0-dev"
   LEFT_OUT "--card left out")

@@ -38,13 +38,16 @@ PlanSide Side(const Program& program, const char* name, std::int16_t flag) {
   Program scratch{program.state, program.console, program.files, {}};
   ProgramState& s = scratch.state;
   PlanSide side{name, {}, 0, false};
+  std::int64_t at = program.tape.leader;  // where the next track starts
   s.RunningTotal = {};
   for (int row = 1; row <= s.SelectedCount; ++row) {
     const auto r = static_cast<std::size_t>(row);
     const bool on_side = s.SideOneFlags.empty() ? flag == 1 : s.SideOneFlags[r] == flag;
     if (!on_side) continue;
     const WorkRow& track = s.WorkTable[r];
-    side.tracks.push_back(Track(program, static_cast<int>(track[4]), track[1], track[2], track[3]));
+    PlanTrack& added = side.tracks.emplace_back(Track(program, static_cast<int>(track[4]), track[1], track[2], track[3]));
+    added.start = at;
+    at += added.length + program.tape.gap;
     AddToTotal(s.RunningTotal, track[1], track[2], track[3]);
   }
   NormaliseTotal(scratch);
@@ -91,6 +94,7 @@ std::optional<TapePlan> BuildTapePlan(const Program& program) {
   const ProgramState& s = program.state;
   TapePlan plan;
   plan.tape_side = Hundredths(s.TapeMinutes, 0, 0);
+  plan.tape = program.tape;
   plan.sides[0] = Side(program, "SIDE ONE", 1);
   if (program.answer == RunAnswer::kReport) {
     plan.sides[1] = Side(program, "SIDE TWO", 0);
@@ -103,6 +107,10 @@ std::optional<TapePlan> BuildTapePlan(const Program& program) {
     plan.left_out.push_back(Track(program, number, s.TrackMinutes[i], s.TrackSeconds[i], s.TrackHundredths[i]));
   }
   return plan;
+}
+
+std::int64_t SideTime(const PlanSide& side) {
+  return side.tracks.empty() ? 0 : side.tracks.back().start + side.tracks.back().length;
 }
 
 std::string PlanText(const TapePlan& plan) {

@@ -22,6 +22,12 @@ struct PlanTrack {
   std::int32_t minutes = 0;
   std::int32_t seconds = 0;
   TrackDetails details;  // empty texts where the source knew nothing
+  // Where the track starts on its side, from the start of the tape: after
+  // the leader and the tracks before it, each followed by a gap. 0 for a
+  // track left out.
+  std::int64_t start = 0;
+  // The gain in dB its recording is made with, where it was set (--even-loudness).
+  std::optional<double> gain_db = {};
 };
 
 struct PlanSide {
@@ -33,6 +39,7 @@ struct PlanSide {
 
 struct TapePlan {
   std::int64_t tape_side = 0;  // one side of the tape
+  TapeModel tape;              // its leader and the gap between two tracks
   std::array<PlanSide, 2> sides;
   std::vector<PlanTrack> left_out;  // unmarked on the selection screen, in track order
 };
@@ -41,6 +48,10 @@ struct TapePlan {
 // winner) or with every marked track fitting on side one; nothing for a run
 // that ended any other way.
 std::optional<TapePlan> BuildTapePlan(const Program& program);
+
+// The time `side` takes on the tape: up to the end of its last track (the
+// leader, the tracks and the gaps between them); 0 for a side without tracks.
+std::int64_t SideTime(const PlanSide& side);
 
 // The plan as plain text for the tape's card: the side length, each side's
 // tracks with number, length and title, its running time and what is left

@@ -16,17 +16,21 @@ using Json = nlohmann::ordered_json;
 // the escapes JSON has for them.
 Json TextOrNull(const std::string& text) { return text.empty() ? Json(nullptr) : Json(WithoutLayoutControls(text)); }
 
-Json TrackJson(const PlanTrack& track) {
-  return Json{{"number", track.number},
-              {"title", TextOrNull(track.details.title)},
-              {"artist", TextOrNull(track.details.artist)},
-              {"path", TextOrNull(track.details.path)},
-              {"length", track.length}};
+// A track of a side has its start on the tape, and its gain where one was set.
+Json TrackJson(const PlanTrack& track, bool on_side) {
+  Json json{{"number", track.number},
+            {"title", TextOrNull(track.details.title)},
+            {"artist", TextOrNull(track.details.artist)},
+            {"path", TextOrNull(track.details.path)},
+            {"length", track.length}};
+  if (on_side) json["start"] = track.start;
+  if (track.gain_db) json["gain_db"] = *track.gain_db;
+  return json;
 }
 
-Json TracksJson(const std::vector<PlanTrack>& tracks) {
+Json TracksJson(const std::vector<PlanTrack>& tracks, bool on_side) {
   Json list = Json::array();
-  for (const PlanTrack& track : tracks) list.push_back(TrackJson(track));
+  for (const PlanTrack& track : tracks) list.push_back(TrackJson(track, on_side));
   return list;
 }
 
@@ -60,11 +64,15 @@ std::string PlanJson(const TapePlan& plan) {
   Json sides = Json::array();
   for (const PlanSide& side : plan.sides) {
     sides.push_back(Json{{"name", side.name},
-                         {"tracks", TracksJson(side.tracks)},
+                         {"tracks", TracksJson(side.tracks, true)},
                          {"total", side.total},
                          {"left", plan.tape_side - side.total}});
   }
-  const Json json{{"tape_side", plan.tape_side}, {"sides", sides}, {"left_out", TracksJson(plan.left_out)}};
+  const Json json{{"tape_side", plan.tape_side},
+                  {"leader", plan.tape.leader},
+                  {"gap", plan.tape.gap},
+                  {"sides", sides},
+                  {"left_out", TracksJson(plan.left_out, false)}};
   // Malformed UTF-8 from a source becomes U+FFFD rather than an exception:
   // JSON text is UTF-8 by definition.
   return EscapeDelAndC1(json.dump(2, ' ', false, Json::error_handler_t::replace)) + "\n";
