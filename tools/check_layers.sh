@@ -9,8 +9,9 @@
 #   2  program    the state record, Program, failures, TrackFiles, time sums
 #   3  formats    the pure readers of outside bytes and text: no file, no library
 #   4  acquire, select, optimise, report   the steps; none includes another
-#   5  app        the main flow and the command line, over every step
-#   6  e2e, fuzz, bench   whole-program tests and benchmarks, over everything
+#   5  record     the side recordings after the run, over acquire and report
+#   6  app        the main flow and the command line, over every step
+#   7  e2e, fuzz, bench   whole-program tests and benchmarks, over everything
 #
 # A file under src/<folder>/ or tests/<folder>/ may include "<folder>/..." and
 # the headers of every layer below its own; a bare "name.h" is one in its own
@@ -24,8 +25,9 @@ cd "$(dirname "$0")/.."
 declare -A level=(
   [modules]=0 [console]=1 [program]=2 [formats]=3
   [acquire]=4 [select]=4 [optimise]=4 [report]=4
-  [app]=5
-  [e2e]=6 [fuzz]=6 [bench]=6
+  [record]=5
+  [app]=6
+  [e2e]=7 [fuzz]=7 [bench]=7
 )
 declare -A support=(
   [screen_text]=console [expected_screens]=console [script_front_end]=console [temp_folder]=console

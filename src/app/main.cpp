@@ -17,7 +17,9 @@
 #include "app/plan_file.h"
 #include "console/cp437.h"
 #include "console/host_front_end.h"
+#include "record/record.h"
 #include "report/card.h"
+#include "report/plan.h"
 
 namespace {
 
@@ -59,6 +61,11 @@ int main(int argc, char** argv) {
   if (options.card) {
     if (const std::string reason = CardUnavailable(); !reason.empty()) return Refuse("--card needs cairo and pango: " + reason, 2);
   }
+  std::optional<RecordRequest> record;
+  if (options.record) {
+    record = {*options.record, options.record_wav ? RecordFormat::kWav : RecordFormat::kFlac, options.even_loudness};
+    if (const std::string reason = RecordingUnavailable(*record); !reason.empty()) return Refuse(reason, 2);
+  }
   const std::string command_line = JoinCommandLine(options.dos_arguments);
   if (!options.sources.empty() && GivesDriveLetter(command_line)) {
     return Refuse("/D: and a source cannot be given together", 2);
@@ -90,6 +97,7 @@ int main(int argc, char** argv) {
   Program program{{}, console, *files, command_line};
   program.source_tracks = std::move(source_tracks);
   if (options.tape_minutes) program.state.TapeMinutes = *options.tape_minutes;
+  program.tape = {static_cast<std::int32_t>(options.leader), static_cast<std::int32_t>(options.gap)};
   int status = 0;
   try {
     RunProgram(program);
@@ -107,6 +115,20 @@ int main(int argc, char** argv) {
   }
   for (const std::string& remark : program.remarks) Refuse(remark, 0);
   if (!program.refusal.empty()) Refuse(program.refusal, 0);
+  // The recording is checked, and its loudness measured, before anything is
+  // written, so that the plan holds its gains; a recording that cannot be
+  // made leaves the plan and the card to be written all the same.
+  std::optional<TapePlan> plan = BuildTapePlan(program);
+  const RecordingOutput recording{isatty(STDERR_FILENO) ? STDERR_FILENO : -1,
+                                  [](const std::string& line) { Refuse(line, 0); }};
+  if (record && plan) {
+    const std::string without_audio = TrackWithoutAudio(*plan);
+    if (!without_audio.empty()) Refuse(without_audio, 0);
+    if (!without_audio.empty() || (record->even_loudness && !EvenTheLoudness(*plan, recording))) {
+      record.reset();
+      status = 1;
+    }
+  }
   // The files asked for, each through the one writer; a file to standard
   // output is not tried once standard output has failed.
   const auto keep = [&](const std::optional<std::string>& file, const auto& write) {
@@ -115,12 +137,13 @@ int main(int argc, char** argv) {
     output_failed = output_failed || to_output;
     status = 1;
   };
-  keep(options.plan, [&](const std::string& file) { return KeepPlan(program, file); });
+  keep(options.plan, [&](const std::string& file) { return KeepPlan(program, plan, file); });
   keep(options.card, [&](const std::string& file) {
     // The card's title: the one given, else the album of the first source.
     const std::string title = options.title.value_or(program.track_details[1].album);
-    return KeepCard(program, file, title, options.letter_paper);
+    return KeepCard(program, plan, file, title, options.letter_paper);
   });
+  if (record && plan && !RecordSides(*plan, *record, files->read_record(), recording)) status = 1;
   // A write may fail only when the file is closed (NFS, a full quota).
   if (!output_failed && close(STDOUT_FILENO) != 0) {
     status = Refuse(std::string("cannot write to standard output: ") + std::strerror(errno), 1);

@@ -90,6 +90,7 @@ Options ReadOptions(const std::vector<std::string>& arguments, const std::functi
     options.error = std::move(error);
     return options;
   };
+  bool record_format = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     if (argument == "--") {
@@ -138,6 +139,18 @@ Options ReadOptions(const std::vector<std::string>& arguments, const std::functi
     } else if (IsOption(argument, "--title")) {
       options.title = OptionValue(arguments, i, "--title");
       if (!options.title) return refuse("option '--title' needs the tape's title");
+    } else if (IsOption(argument, "--record")) {
+      options.record = OptionValue(arguments, i, "--record");
+      if (!options.record || options.record->empty()) return refuse("option '--record' needs a folder");
+    } else if (IsOption(argument, "--record-format")) {
+      const std::optional<std::string> format = OptionValue(arguments, i, "--record-format");
+      if (!format || !(EqualIgnoringCase(*format, "flac") || EqualIgnoringCase(*format, "wav"))) {
+        return refuse("option '--record-format' needs flac or wav");
+      }
+      options.record_wav = EqualIgnoringCase(*format, "wav");
+      record_format = true;
+    } else if (argument == "--even-loudness") {
+      options.even_loudness = true;
     } else if (argument.starts_with("--")) {
       return refuse("unknown option '" + argument + "'");
     } else if (exists(argument)) {
@@ -145,6 +158,10 @@ Options ReadOptions(const std::vector<std::string>& arguments, const std::functi
     } else {
       options.dos_arguments.push_back(argument);
     }
+  }
+  if (!options.record && (record_format || options.even_loudness)) {
+    return refuse(std::string("option '") + (record_format ? "--record-format" : "--even-loudness") +
+                  "' needs --record DIR");
   }
   return options;
 }

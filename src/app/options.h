@@ -22,6 +22,9 @@ struct Options {
   std::optional<std::string> card;         // --card FILE: .pdf or .svg
   bool letter_paper = false;               // --card-paper letter (else A4)
   std::optional<std::string> title;        // --title TEXT: the card's
+  std::optional<std::string> record;       // --record DIR: the folder of the side recordings
+  bool record_wav = false;                 // --record-format wav (else flac)
+  bool even_loudness = false;              // --even-loudness
   bool help = false;                       // --help or -h
   bool version = false;                    // --version
   std::string error;                       // why the command line cannot be taken (status 2)

@@ -28,13 +28,12 @@ std::string PlanFileError(const std::string& file) {
          " for a plain-text plan";
 }
 
-bool KeepPlan(const Program& program, const std::string& file) {
-  const std::optional<TapePlan> plan = BuildTapePlan(program);
+bool KeepPlan(const Program& program, const std::optional<TapePlan>& plan, const std::string& file) {
   return !plan || Keep(program, {file, "--plan", "the plan"}, PlanFormatFor(file).write(*plan));
 }
 
-bool KeepCard(const Program& program, const std::string& file, const std::string& title, bool letter) {
-  const std::optional<TapePlan> plan = BuildTapePlan(program);
+bool KeepCard(const Program& program, const std::optional<TapePlan>& plan, const std::string& file,
+              const std::string& title, bool letter) {
   if (!plan) return true;
   const Card card = MakeCard(*plan, title, letter ? CardPaper::kLetter : CardPaper::kA4,
                              CardFormatOf(file).value_or(CardFormat::kPdf));

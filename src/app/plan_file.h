@@ -1,8 +1,10 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "program/program.h"
+#include "report/plan.h"
 
 namespace dubsort {
 
@@ -11,14 +13,16 @@ namespace dubsort {
 std::string PlanFileError(const std::string& file);
 
 // After the run and after the front end has given the terminal back: writes
-// the plan of a run that ended with an answer, in the format FILE's name
-// picks (PlanFormatFor), and leaves FILE alone after any other end. Written
-// through the one writer of files (OutputFile), so never over a file the run
-// read. False, with one line on standard error, when it cannot be written.
-bool KeepPlan(const Program& program, const std::string& file);
+// `plan`, the plan of a run that ended with an answer (BuildTapePlan), in
+// the format FILE's name picks (PlanFormatFor), and leaves FILE alone
+// without one (after any other end). Written through the one writer of
+// files (OutputFile), so never over a file the run read. False, with one
+// line on standard error, when it cannot be written.
+bool KeepPlan(const Program& program, const std::optional<TapePlan>& plan, const std::string& file);
 
 // The same for the tape's J-card (--card FILE, .pdf or .svg): made from the
 // plan, with `title`, on A4 or letter paper.
-bool KeepCard(const Program& program, const std::string& file, const std::string& title, bool letter);
+bool KeepCard(const Program& program, const std::optional<TapePlan>& plan, const std::string& file,
+              const std::string& title, bool letter);
 
 }  // namespace dubsort

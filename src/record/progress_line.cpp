@@ -1,0 +1,61 @@
+#include "record/progress_line.h"
+
+#include <cmath>
+
+#include "console/write_all.h"
+
+namespace dubsort {
+namespace {
+
+constexpr std::int64_t kBarCells = 20;
+constexpr auto kShownEvery = std::chrono::milliseconds(100);
+
+std::string RightAligned(std::string text, std::size_t width) {
+  return std::string(text.size() < width ? width - text.size() : 0, ' ') + text;
+}
+
+}  // namespace
+
+std::string ProgressText(std::string_view label, std::int64_t done, std::int64_t total, double elapsed) {
+  // Shares in double: `done` may be a side's sample count, large enough that
+  // done x 100 still fits an int64 but done x total would not.
+  const double share = total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 1;
+  const auto cells = static_cast<std::int64_t>(std::floor(share * kBarCells));
+  const auto percent = static_cast<std::int64_t>(std::floor(share * 100));
+  std::string text = std::string(label) + "  [" + std::string(static_cast<std::size_t>(cells), '#') +
+                     std::string(static_cast<std::size_t>(kBarCells - cells), '.') + "]" +
+                     RightAligned(std::to_string(percent) + "%", 5);
+  if (done > 0 && done < total) {
+    const auto left = static_cast<std::int64_t>(std::ceil(elapsed * (1 - share) / share));
+    const std::int64_t seconds = left % 60;
+    text += "  " + std::to_string(left / 60) + (seconds < 10 ? ":0" : ":") + std::to_string(seconds) + " left";
+  }
+  return text;
+}
+
+ProgressLine::ProgressLine(int fd, std::string label, std::int64_t total)
+    : fd_(fd), label_(std::move(label)), total_(total) {
+  Show(0, "");
+}
+
+void ProgressLine::Advance(std::int64_t done) {
+  const auto now = std::chrono::steady_clock::now();
+  if (fd_ < 0 || now - shown_ < kShownEvery) return;
+  Show(done, "");
+}
+
+void ProgressLine::Finish() { Show(total_, "\n"); }
+
+void ProgressLine::Show(std::int64_t done, std::string_view end) {
+  if (fd_ < 0) return;
+  shown_ = std::chrono::steady_clock::now();
+  const std::chrono::duration<double> elapsed = shown_ - started_;
+  std::string text = ProgressText(label_, done, total_, elapsed.count());
+  const std::size_t width = text.size();
+  if (width < shown_width_) text += std::string(shown_width_ - width, ' ');
+  shown_width_ = width;
+  // Nothing to do about a terminal that cannot be written to: the recording goes on.
+  WriteAll(fd_, "\r" + text + std::string(end));
+}
+
+}  // namespace dubsort

@@ -1,0 +1,329 @@
+#include <sys/stat.h>
+
+#include <array>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <memory>
+
+#include "console/cp437.h"
+#include "modules/ebur128/ebur128_module.h"
+#include "modules/module_loader.h"
+#include "modules/soxr/soxr_module.h"
+#include "record/progress_line.h"
+#include "record/record.h"
+#include "record/side_sheets.h"
+#include "record/track_signal.h"
+
+namespace dubsort {
+namespace {
+
+constexpr ModuleName kSoxrModule{"soxr", "libsoxr", "libsoxr-dev", DUBSORT_SOXR_ABI};
+constexpr ModuleName kEbur128Module{"ebur128", "libebur128", "libebur128-dev", DUBSORT_EBUR128_ABI};
+
+// The highest true peak a gain may bring a track to.
+constexpr double kHighestPeak = -1;
+
+// Frames handled at a time.
+constexpr long kBlockFrames = 4096;
+
+// 24-bit full scale.
+constexpr float kFullScale = 8388608.0f;
+
+// Samples of the side recording in `hundredths` of a second: 441 to the hundredth.
+constexpr std::int64_t SideFrames(std::int64_t hundredths) { return hundredths * (kSideRate / 100); }
+
+double Decibels(double ratio) { return 20 * std::log10(ratio); }
+
+double HundredthsOfDecibel(double db) { return std::round(db * 100) / 100; }
+
+// "1.25" for a gain's size.
+std::string DecibelText(double db) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.2f", db);
+  return text;
+}
+
+// The tracks of both sides, in the order they are recorded.
+template <typename Plan, typename Visit>
+void ForEachTrack(Plan& plan, Visit visit) {
+  for (auto& side : plan.sides) {
+    for (auto& track : side.tracks) visit(track);
+  }
+}
+
+std::string Unavailable(const char* option, const std::string& library, const std::string& reason) {
+  return std::string(option) + " needs " + library + ": " + reason;
+}
+
+// Makes `folder` and the folders above it that are missing, as mkdir -p does.
+std::string MakeFolder(const std::string& folder) {
+  for (std::size_t slash = folder.find('/', 1);; slash = folder.find('/', slash + 1)) {
+    const std::string part = folder.substr(0, slash);
+    if (!part.empty() && mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) {
+      return "--record " + PrintableUtf8(folder) + ": cannot make " + PrintableUtf8(part) + ": " + std::strerror(errno);
+    }
+    if (slash == std::string::npos) break;
+  }
+  struct stat info {};
+  if (stat(folder.c_str(), &info) != 0) return "--record " + PrintableUtf8(folder) + ": " + std::strerror(errno);
+  if (!S_ISDIR(info.st_mode)) return "--record " + PrintableUtf8(folder) + ": not a folder";
+  return {};
+}
+
+// The file a track's playlist entry names, as a path that holds from anywhere.
+std::string PlaylistFile(const PlanTrack& track) {
+  const std::string file = MainFile(track.details.audio);
+  const std::unique_ptr<char, decltype(&std::free)> real(realpath(file.c_str(), nullptr), std::free);
+  return real ? std::string(real.get()) : file;
+}
+
+// A float sample as a 24-bit one, counting those beyond full scale.
+std::int32_t ToSample(float value, long& clipped) {
+  const float scaled = value * kFullScale;
+  if (scaled > -kFullScale && scaled < kFullScale - 1) return static_cast<std::int32_t>(std::lrintf(scaled));
+  if (std::isnan(scaled)) return 0;
+  if (scaled < -kFullScale || scaled > kFullScale) ++clipped;
+  return scaled < 0 ? -8388608 : 8388607;
+}
+
+// Writes one side's audio into `encoder`.
+class SideWriter {
+ public:
+  SideWriter(SideEncoder& encoder, ProgressLine& progress) : encoder_(encoder), progress_(progress) {}
+
+  // Silence up to frame `frame`.
+  bool SilenceUpTo(std::int64_t frame, std::string& error) {
+    std::fill(samples_.begin(), samples_.end(), 0);
+    while (at_ < frame) {
+      if (!Put(static_cast<long>(std::min<std::int64_t>(frame - at_, kBlockFrames)), error)) return false;
+    }
+    return true;
+  }
+
+  // `track`'s audio at `gain` (a ratio); `clipped` counts the samples cut at full scale.
+  bool Track(TrackSignal& signal, float gain, long& clipped, std::string& error) {
+    for (;;) {
+      const long got = signal.Read(floats_.data(), kBlockFrames, error);
+      if (got < 0) return false;
+      if (got == 0) return true;
+      for (long i = 0; i < got * kSideChannels; ++i) {
+        samples_[static_cast<std::size_t>(i)] = ToSample(floats_[static_cast<std::size_t>(i)] * gain, clipped);
+      }
+      if (!Put(got, error)) return false;
+    }
+  }
+
+  std::int64_t at() const { return at_; }
+
+ private:
+  bool Put(long frames, std::string& error) {
+    if (!encoder_.Write(samples_.data(), frames, error)) return false;
+    at_ += frames;
+    progress_.Advance(at_);
+    return true;
+  }
+
+  SideEncoder& encoder_;
+  ProgressLine& progress_;
+  std::array<float, kBlockFrames * kSideChannels> floats_{};
+  std::array<std::int32_t, kBlockFrames * kSideChannels> samples_{};
+  std::int64_t at_ = 0;  // frames written
+};
+
+class SideRecorder {
+ public:
+  SideRecorder(const RecordRequest& request, const ReadRecord& read, const RecordingOutput& output)
+      : request_(request), read_(read), output_(output) {}
+
+  // Side `number` (1 or 2) and its sheets; false after telling why not.
+  bool Record(const PlanSide& side, int number) {
+    const std::string name = SideFileName(number, request_.format);
+    const std::string stem = request_.folder + "/side-" + std::to_string(number);
+    const std::string which = " of side " + std::to_string(number);
+    std::string error;
+    if (!RecordAudio(side, {request_.folder + "/" + name, "--record", "the recording" + which}, error)) {
+      output_.tell(error);
+      return false;
+    }
+    std::vector<std::string> files;
+    for (const PlanTrack& track : side.tracks) files.push_back(PlaylistFile(track));
+    for (const auto& [sheet, text] : {std::pair{OutputTarget{stem + ".cue", "--record", "the cue sheet" + which},
+                                                SideCueSheet(side, name)},
+                                      std::pair{OutputTarget{stem + ".m3u8", "--record", "the playlist" + which},
+                                                SidePlaylist(side, files)}}) {
+      if (const std::string failed = WriteOutputFile(sheet, read_, text); !failed.empty()) {
+        output_.tell(failed);
+        return false;
+      }
+    }
+    return true;
+  }
+
+ private:
+  bool RecordAudio(const PlanSide& side, const OutputTarget& target, std::string& error) {
+    const std::int64_t frames = SideFrames(SideTime(side));
+    const std::unique_ptr<OutputFile> file = OutputFile::Open(target, read_, error);
+    if (!file) return false;
+    const std::unique_ptr<SideEncoder> encoder = OpenSideEncoder(request_.format, frames, *file, error);
+    if (!encoder) return Failed(*file, target, error);
+    ProgressLine progress(output_.terminal, side.name, frames);
+    SideWriter writer(*encoder, progress);
+    for (const PlanTrack& track : side.tracks) {
+      long clipped = 0;
+      TrackSignal signal(track.details.audio, SideFrames(track.length), kept_);
+      const auto gain = static_cast<float>(std::pow(10.0, track.gain_db.value_or(0) / 20));
+      if (!writer.SilenceUpTo(SideFrames(track.start), error) || !writer.Track(signal, gain, clipped, error)) {
+        if (!error.empty()) error = "--record: track " + std::to_string(track.number) + ": " + PrintableUtf8(error);
+        return Failed(*file, target, error);
+      }
+      if (clipped > 0) {
+        output_.tell("--record: track " + std::to_string(track.number) + " is cut at full scale in " +
+                     std::to_string(clipped) + " samples (--even-loudness keeps its peaks below)");
+      }
+    }
+    if (!encoder->Finish(error)) return Failed(*file, target, error);
+    error = file->Commit();
+    if (!error.empty()) return false;
+    progress.Finish();
+    return true;
+  }
+
+  // The file given up, with the line for what failed: a source or the
+  // encoder, or else the file itself (whose failed write its Commit tells:
+  // a write of nothing fails once a write has failed).
+  static bool Failed(OutputFile& file, const OutputTarget& target, std::string& error) {
+    if (error.empty() && !file.Write({})) error = file.Commit();
+    file.Abandon();
+    if (error.empty()) error = "cannot write " + target.what;
+    return false;
+  }
+
+  const RecordRequest& request_;
+  const ReadRecord& read_;
+  const RecordingOutput& output_;
+  KeptStream kept_;
+};
+
+}  // namespace
+
+std::string RecordingUnavailable(const RecordRequest& request) {
+  std::string reason;
+  if (!LoadModuleTable<DubsortSoxrModule>(kSoxrModule, reason)) return Unavailable("--record", "libsoxr", reason);
+  if (const std::string flac = SideFormatUnavailable(request.format); !flac.empty()) {
+    return Unavailable("--record", "libFLAC", flac + "; --record-format wav needs none");
+  }
+  if (request.even_loudness && !LoadModuleTable<DubsortEbur128Module>(kEbur128Module, reason)) {
+    return Unavailable("--even-loudness", "libebur128", reason);
+  }
+  return {};
+}
+
+std::string TrackWithoutAudio(const TapePlan& plan) {
+  for (const PlanSide& side : plan.sides) {
+    for (const PlanTrack& track : side.tracks) {
+      if (!track.details.audio.empty()) continue;
+      const std::string& why = track.details.without_audio;
+      return "--record: track " + std::to_string(track.number) + " has no audio file (" +
+             (why.empty() ? "a typed length" : PrintableUtf8(why)) + ")";
+    }
+  }
+  return {};
+}
+
+std::vector<EvenGain> EvenGains(const std::vector<TrackLoudness>& tracks) {
+  double target = std::numeric_limits<double>::infinity();
+  for (const TrackLoudness& track : tracks) {
+    if (std::isfinite(track.loudness)) target = std::min(target, track.loudness);
+  }
+  std::vector<EvenGain> gains;
+  for (const TrackLoudness& track : tracks) {
+    EvenGain gain{0, 0};
+    if (std::isfinite(track.loudness)) {
+      gain.gain_db = HundredthsOfDecibel(target - track.loudness);
+      // Rounded down, so that the peak stays at the limit or below it.
+      const double highest = std::floor((kHighestPeak - track.true_peak) * 100) / 100;
+      if (gain.gain_db > highest) {
+        gain.lowered = HundredthsOfDecibel(gain.gain_db - highest);
+        gain.gain_db = highest;
+      }
+    }
+    gains.push_back(gain);
+  }
+  return gains;
+}
+
+bool EvenTheLoudness(TapePlan& plan, const RecordingOutput& output) {
+  std::string reason;
+  const auto* module = LoadModuleTable<DubsortEbur128Module>(kEbur128Module, reason);
+  if (!module) {
+    output.tell(Unavailable("--even-loudness", "libebur128", reason));
+    return false;
+  }
+  std::int64_t total = 0;
+  ForEachTrack(plan, [&](const PlanTrack& track) { total += SideFrames(track.length); });
+  ProgressLine progress(output.terminal, "LOUDNESS", total);
+  std::vector<TrackLoudness> measured;
+  std::vector<PlanTrack*> tracks;
+  KeptStream kept;
+  std::int64_t done = 0;
+  std::array<float, kBlockFrames * kSideChannels> frames{};
+  std::string error;
+  ForEachTrack(plan, [&](PlanTrack& track) {
+    if (!error.empty()) return;
+    const std::unique_ptr<DubsortLoudness, void (*)(DubsortLoudness*)> measure(module->create(kSideChannels, kSideRate),
+                                                                               module->destroy);
+    TrackSignal signal(track.details.audio, SideFrames(track.length), kept);
+    long got = 0;
+    while (measure && (got = signal.Read(frames.data(), kBlockFrames, error)) > 0) {
+      if (!module->add(measure.get(), frames.data(), static_cast<std::size_t>(got))) break;
+      progress.Advance(done += got);
+    }
+    TrackLoudness loudness{};
+    if (got < 0) {
+      error = PrintableUtf8(error);
+    } else if (!measure || got > 0 || !module->result(measure.get(), &loudness.loudness, &loudness.true_peak)) {
+      error = "libebur128 cannot measure it";
+    }
+    if (!error.empty()) {
+      error = "--even-loudness: track " + std::to_string(track.number) + ": " + error;
+      return;
+    }
+    loudness.true_peak = Decibels(loudness.true_peak);
+    measured.push_back(loudness);
+    tracks.push_back(&track);
+  });
+  if (!error.empty()) {
+    output.tell(error);
+    return false;
+  }
+  progress.Finish();
+  const std::vector<EvenGain> gains = EvenGains(measured);
+  for (std::size_t i = 0; i < tracks.size(); ++i) {
+    tracks[i]->gain_db = gains[i].gain_db;
+    if (gains[i].lowered > 0) {
+      output.tell("--even-loudness: track " + std::to_string(tracks[i]->number) + " is " +
+                  DecibelText(gains[i].lowered) + " dB quieter than the others, so that its true peak stays at -1 dBTP");
+    }
+  }
+  return true;
+}
+
+bool RecordSides(const TapePlan& plan, const RecordRequest& request, const ReadRecord& read,
+                 const RecordingOutput& output) {
+  if (const std::string error = MakeFolder(request.folder); !error.empty()) {
+    output.tell(error);
+    return false;
+  }
+  SideRecorder recorder(request, read, output);
+  for (std::size_t side = 0; side < plan.sides.size(); ++side) {
+    // A side without tracks takes no tape: it has no recording.
+    if (plan.sides[side].tracks.empty()) continue;
+    if (!recorder.Record(plan.sides[side], static_cast<int>(side + 1))) return false;
+  }
+  return true;
+}
+
+}  // namespace dubsort
