@@ -17,16 +17,15 @@ std::string RightAligned(std::string text, std::size_t width) {
 }  // namespace
 
 std::string ProgressText(std::string_view label, std::int64_t done, std::int64_t total, double elapsed) {
-  // Shares in double: `done` may be a side's sample count, large enough that
-  // done x 100 still fits an int64 but done x total would not.
-  const double share = total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 1;
-  const auto cells = static_cast<std::int64_t>(std::floor(share * kBarCells));
-  const auto percent = static_cast<std::int64_t>(std::floor(share * 100));
+  // Nothing to do is all done.
+  if (total <= 0) done = total = 1;
+  const std::int64_t cells = done * kBarCells / total;
   std::string text = std::string(label) + "  [" + std::string(static_cast<std::size_t>(cells), '#') +
                      std::string(static_cast<std::size_t>(kBarCells - cells), '.') + "]" +
-                     RightAligned(std::to_string(percent) + "%", 5);
+                     RightAligned(std::to_string(done * 100 / total) + "%", 5);
   if (done > 0 && done < total) {
-    const auto left = static_cast<std::int64_t>(std::ceil(elapsed * (1 - share) / share));
+    const auto left = static_cast<std::int64_t>(
+        std::ceil(elapsed * static_cast<double>(total - done) / static_cast<double>(done)));
     const std::int64_t seconds = left % 60;
     text += "  " + std::to_string(left / 60) + (seconds < 10 ? ":0" : ":") + std::to_string(seconds) + " left";
   }

@@ -10,7 +10,7 @@ namespace dubsort {
 // "SIDE ONE  [##########..........]  52%  0:12 left": `done` of `total`
 // as a bar of 20 cells and a percentage (both rounded down), and the time
 // left at the pace of the `elapsed` seconds so far, rounded up, once
-// anything is done.
+// anything is done. `done` x 100 must fit an int64 (a side's samples do).
 std::string ProgressText(std::string_view label, std::int64_t done, std::int64_t total, double elapsed);
 
 // That line on a terminal, rewritten in place as the work goes on (at most
