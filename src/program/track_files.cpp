@@ -67,7 +67,7 @@ int TrackFiles::ReadTrack(const std::string& drive_letter, int number, SourceTra
   if (const int code = ReadStart(TrackFilePath(drive_letter, number), kTrackFileBytes, bytes)) return code;
   track = {};
   track.length = TrackFileLength(bytes);
-  track.details.without_audio = "a CD's track file: rip the CD first";
+  track.details.without_audio = kTrackFileHasNoAudio;
   return 0;
 }
 

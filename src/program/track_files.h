@@ -67,6 +67,8 @@ struct TrackDetails {
 // record gives: bytes 40, 41 and 42 are the frames, seconds and minutes,
 // missing bytes count as 0.
 inline constexpr std::size_t kTrackFileBytes = 43;
+// Why a track read from its track file has no audio to record.
+inline constexpr std::string_view kTrackFileHasNoAudio = "a CD's track file: rip the CD first";
 std::string TrackFileName(int number);
 TrackLength TrackFileLength(std::string_view record);
 

@@ -35,6 +35,7 @@ int ReadPlaceTrack(PlaceReader& place, int number, SourceTrack& track) {
   std::string record;
   if (const int code = place.ReadFile(TrackFileName(number), kTrackFileBytes, record)) return code;
   track.length = TrackFileLength(record);
+  track.details.without_audio = kTrackFileHasNoAudio;
   return 0;
 }
 

@@ -4,6 +4,8 @@
 //                                its number into FILE (whole, by a rename)
 //   DUBSORT_SHIM_CDIO_DELAY=MS   cdio_open waits that long, then is libcdio's
 //   DUBSORT_SHIM_STALL_FSYNC=1   fsync of a regular file never returns
+//   DUBSORT_SHIM_WRITE_DELAY=MS  each write to a regular file waits that
+//                                long first (the process is ready at the first)
 // With none of them set, every call is the library's own.
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -26,7 +28,8 @@ void SayReady() {
   const std::string pid = std::to_string(getpid());
   const int fd = open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) return;
-  const bool written = write(fd, pid.data(), pid.size()) == static_cast<ssize_t>(pid.size());
+  // Not through write, which may be held itself.
+  const bool written = syscall(SYS_write, fd, pid.data(), pid.size()) == static_cast<long>(pid.size());
   close(fd);
   if (written) rename(partial.c_str(), file);
 }
@@ -69,4 +72,14 @@ extern "C" int fsync(int fd) {
     for (;;) pause();
   }
   return static_cast<int>(syscall(SYS_fsync, fd));
+}
+
+extern "C" ssize_t write(int fd, const void* bytes, size_t count) {
+  struct stat info {};
+  if (const char* delay = std::getenv("DUBSORT_SHIM_WRITE_DELAY");
+      delay != nullptr && fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
+    SayReady();
+    Wait(std::atol(delay));
+  }
+  return syscall(SYS_write, fd, bytes, count);
 }
