@@ -12,6 +12,7 @@
 #include <set>
 #include <string>
 
+#include "record/record.h"
 #include "record/tone_fixtures.h"
 #include "slow_calls.h"
 #include "tmux.h"
@@ -24,6 +25,7 @@ using testing::TempFolder;
 TEST(RecordTerminal, CtrlCStopsTheRecordingKeepingTheSidesDoneAndNothingHalfWritten) {
   if (BinaryPath().empty()) GTEST_SKIP() << "DUBSORT_BINARY is not set (run the tests through CTest)";
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed (apt-get install tmux)";
+  if (const std::string reason = RecordingUnavailable({}); !reason.empty()) GTEST_SKIP() << reason;
   TmuxPane pane;
   TempFolder music;
   // A 10 s side: side one holds the 2 s track, side two the 30 s one.

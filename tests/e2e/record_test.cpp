@@ -19,6 +19,7 @@
 
 #include "acquire/host_fixtures.h"
 #include "batch_run.h"
+#include "record/record.h"
 #include "record/tone_fixtures.h"
 
 namespace dubsort::e2e {
@@ -78,6 +79,9 @@ class RecordRun : public ::testing::Test {
     if (BinaryPath().empty()) GTEST_SKIP() << "DUBSORT_BINARY is not set (run the tests through CTest)";
     const std::string missing = testing::MissingTools({"ffmpeg", "ffprobe", "flac", "lame", "opusenc"});
     if (!missing.empty()) GTEST_SKIP() << "missing " << missing << " (apt-get install ffmpeg flac lame opus-tools)";
+    if (const std::string reason = RecordingUnavailable({"", RecordFormat::kFlac, true}); !reason.empty()) {
+      GTEST_SKIP() << reason;
+    }
   }
 
   // A batch run that takes ENTER on the selection screen, in the folder of

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "record/record.h"
 #include "tone_fixtures.h"
 
 namespace dubsort {
@@ -100,6 +101,7 @@ TEST_F(TrackSignalTest, PiecesOfFilesAndSilenceFollowEachOtherInOrder) {
 }
 
 TEST_F(TrackSignalTest, MonoGoesToBothSidesAndOtherRatesAreResampledWithTheirPitch) {
+  if (const std::string reason = RecordingUnavailable({}); !reason.empty()) GTEST_SKIP() << reason;
   struct Case {
     int rate, channels;
   };
