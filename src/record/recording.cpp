@@ -1,7 +1,13 @@
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +35,9 @@ constexpr double kHighestPeak = -1;
 // Frames handled at a time.
 constexpr long kBlockFrames = 4096;
 
+// The most threads that measure loudness at once.
+constexpr unsigned kMostThreads = 16;
+
 // 24-bit full scale.
 constexpr float kFullScale = 8388608.0f;
 
@@ -44,14 +53,6 @@ std::string DecibelText(double db) {
   char text[32];
   std::snprintf(text, sizeof text, "%.2f", db);
   return text;
-}
-
-// The tracks of both sides, in the order they are recorded.
-template <typename Plan, typename Visit>
-void ForEachTrack(Plan& plan, Visit visit) {
-  for (auto& side : plan.sides) {
-    for (auto& track : side.tracks) visit(track);
-  }
 }
 
 std::string Unavailable(const char* option, const std::string& library, const std::string& reason) {
@@ -132,6 +133,65 @@ class SideWriter {
   std::array<std::int32_t, kBlockFrames * kSideChannels> samples_{};
   std::int64_t at_ = 0;  // frames written
 };
+
+// One track's loudness, or why it cannot be measured.
+struct TrackMeasure {
+  PlanTrack* track;
+  TrackLoudness loudness = {};
+  std::string error = {};
+};
+
+// Measures `measure`'s track as its recording will hold it, reading on in
+// `kept`; its frames are added to `done` as they are measured.
+void MeasureTrack(const DubsortEbur128Module& module, TrackMeasure& measure, KeptStream& kept,
+                  std::atomic<std::int64_t>& done) {
+  const PlanTrack& track = *measure.track;
+  const std::unique_ptr<DubsortLoudness, void (*)(DubsortLoudness*)> loudness(module.create(kSideChannels, kSideRate),
+                                                                              module.destroy);
+  TrackSignal signal(track.details.audio, SideFrames(track.length), kept);
+  std::array<float, kBlockFrames * kSideChannels> frames{};
+  long got = 0;
+  while (loudness && (got = signal.Read(frames.data(), kBlockFrames, measure.error)) > 0) {
+    if (!module.add(loudness.get(), frames.data(), static_cast<std::size_t>(got))) break;
+    done += got;
+  }
+  if (got < 0) {
+    measure.error = PrintableUtf8(measure.error);
+  } else if (!loudness || got > 0 || !module.result(loudness.get(), &measure.loudness.loudness, &measure.loudness.true_peak)) {
+    measure.error = "libebur128 cannot measure it";
+  } else {
+    measure.loudness.true_peak = Decibels(measure.loudness.true_peak);
+  }
+}
+
+// Measures every track, the progress line following. libebur128's true
+// peak costs several times the decode, so the tracks are measured on
+// several threads at once, each its own run of tracks in order (so that
+// the tracks of one album file read on in one stream), each with its own
+// streams and measures; nothing else is shared but the count of frames done.
+void MeasureTracks(const DubsortEbur128Module& module, std::vector<TrackMeasure>& measures, ProgressLine& progress) {
+  const std::size_t threads = std::min<std::size_t>(measures.size(), std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads));
+  std::atomic<std::int64_t> done = 0;
+  std::atomic<std::size_t> running = threads;
+  std::mutex mutex;
+  std::condition_variable ended;
+  std::vector<std::thread> workers;
+  for (std::size_t t = 0; t < threads; ++t) {
+    workers.emplace_back([&, t] {
+      KeptStream kept;
+      for (std::size_t i = t * measures.size() / threads; i < (t + 1) * measures.size() / threads; ++i) {
+        MeasureTrack(module, measures[i], kept, done);
+      }
+      const std::lock_guard lock(mutex);
+      --running;
+      ended.notify_one();
+    });
+  }
+  std::unique_lock lock(mutex);
+  while (!ended.wait_for(lock, std::chrono::milliseconds(100), [&] { return running == 0; })) progress.Advance(done);
+  lock.unlock();
+  for (std::thread& worker : workers) worker.join();
+}
 
 class SideRecorder {
  public:
@@ -262,50 +322,32 @@ bool EvenTheLoudness(TapePlan& plan, const RecordingOutput& output) {
     output.tell(Unavailable("--even-loudness", "libebur128", reason));
     return false;
   }
+  std::vector<TrackMeasure> measures;
   std::int64_t total = 0;
-  ForEachTrack(plan, [&](const PlanTrack& track) { total += SideFrames(track.length); });
+  for (PlanSide& side : plan.sides) {
+    for (PlanTrack& track : side.tracks) {
+      measures.push_back({&track});
+      total += SideFrames(track.length);
+    }
+  }
   ProgressLine progress(output.terminal, "LOUDNESS", total);
+  MeasureTracks(*module, measures, progress);
   std::vector<TrackLoudness> measured;
-  std::vector<PlanTrack*> tracks;
-  KeptStream kept;
-  std::int64_t done = 0;
-  std::array<float, kBlockFrames * kSideChannels> frames{};
-  std::string error;
-  ForEachTrack(plan, [&](PlanTrack& track) {
-    if (!error.empty()) return;
-    const std::unique_ptr<DubsortLoudness, void (*)(DubsortLoudness*)> measure(module->create(kSideChannels, kSideRate),
-                                                                               module->destroy);
-    TrackSignal signal(track.details.audio, SideFrames(track.length), kept);
-    long got = 0;
-    while (measure && (got = signal.Read(frames.data(), kBlockFrames, error)) > 0) {
-      if (!module->add(measure.get(), frames.data(), static_cast<std::size_t>(got))) break;
-      progress.Advance(done += got);
+  for (const TrackMeasure& measure : measures) {
+    if (!measure.error.empty()) {
+      output.tell("--even-loudness: track " + std::to_string(measure.track->number) + ": " + measure.error);
+      return false;
     }
-    TrackLoudness loudness{};
-    if (got < 0) {
-      error = PrintableUtf8(error);
-    } else if (!measure || got > 0 || !module->result(measure.get(), &loudness.loudness, &loudness.true_peak)) {
-      error = "libebur128 cannot measure it";
-    }
-    if (!error.empty()) {
-      error = "--even-loudness: track " + std::to_string(track.number) + ": " + error;
-      return;
-    }
-    loudness.true_peak = Decibels(loudness.true_peak);
-    measured.push_back(loudness);
-    tracks.push_back(&track);
-  });
-  if (!error.empty()) {
-    output.tell(error);
-    return false;
+    measured.push_back(measure.loudness);
   }
   progress.Finish();
   const std::vector<EvenGain> gains = EvenGains(measured);
-  for (std::size_t i = 0; i < tracks.size(); ++i) {
-    tracks[i]->gain_db = gains[i].gain_db;
+  for (std::size_t i = 0; i < measures.size(); ++i) {
+    PlanTrack& track = *measures[i].track;
+    track.gain_db = gains[i].gain_db;
     if (gains[i].lowered > 0) {
-      output.tell("--even-loudness: track " + std::to_string(tracks[i]->number) + " is " +
-                  DecibelText(gains[i].lowered) + " dB quieter than the others, so that its true peak stays at -1 dBTP");
+      output.tell("--even-loudness: track " + std::to_string(track.number) + " is " + DecibelText(gains[i].lowered) +
+                  " dB quieter than the others, so that its true peak stays at -1 dBTP");
     }
   }
   return true;

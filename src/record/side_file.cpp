@@ -17,15 +17,15 @@ constexpr std::int64_t kFrameBytes = kSideChannels * kSideBits / 8;
 // A FLAC stream counts its frames in 36 bits.
 constexpr std::int64_t kMostFlacFrames = (std::int64_t{1} << 36) - 1;
 
-// The bytes of a canonical WAV file's header before the samples.
-constexpr std::int64_t kWavHeaderBytes = 44;
+// The bytes of the WAV file's header before the samples.
+constexpr std::int64_t kWavHeaderBytes = 68;
 
 void PutLittleEndian(std::string& bytes, std::uint64_t value, int count) {
   for (int i = 0; i < count; ++i) bytes += static_cast<char>(value >> (8 * i) & 0xFF);
 }
 
-// RIFF WAVE, PCM: 24-bit samples need no WAVE_FORMAT_EXTENSIBLE for the
-// readers a tape deck's computer has.
+// RIFF WAVE, WAVE_FORMAT_EXTENSIBLE as samples of more than 16 bits take
+// it: PCM, front left and right.
 class WavEncoder : public SideEncoder {
  public:
   WavEncoder(OutputFile& file, std::int64_t frames) : file_(file), frames_(frames) {}
@@ -35,13 +35,17 @@ class WavEncoder : public SideEncoder {
     std::string header = "RIFF";
     PutLittleEndian(header, data + kWavHeaderBytes - 8, 4);
     header += "WAVEfmt ";
-    PutLittleEndian(header, 16, 4);
-    PutLittleEndian(header, 1, 2);  // PCM
+    PutLittleEndian(header, 40, 4);
+    PutLittleEndian(header, 0xFFFE, 2);  // WAVE_FORMAT_EXTENSIBLE
     PutLittleEndian(header, kSideChannels, 2);
     PutLittleEndian(header, kSideRate, 4);
     PutLittleEndian(header, kSideRate * kFrameBytes, 4);
     PutLittleEndian(header, kFrameBytes, 2);
     PutLittleEndian(header, kSideBits, 2);
+    PutLittleEndian(header, 22, 2);         // the extension's size
+    PutLittleEndian(header, kSideBits, 2);  // valid bits
+    PutLittleEndian(header, 3, 4);          // SPEAKER_FRONT_LEFT | SPEAKER_FRONT_RIGHT
+    header += std::string("\x01\x00\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 16);  // KSDATAFORMAT_SUBTYPE_PCM
     header += "data";
     PutLittleEndian(header, data, 4);
     return file_.Write(header);

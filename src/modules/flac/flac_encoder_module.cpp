@@ -14,8 +14,10 @@ struct DubsortFlacEncoder {
 
 namespace {
 
-// libFLAC's default: its speed and size suit an hour of audio well.
-constexpr unsigned kCompressionLevel = 5;
+// Fixed predictors with adaptive mid-side stereo: a side is encoded in about
+// half the time of the default level 5, and its file is some 5 % larger,
+// which matters less for a file made to be played into a tape deck.
+constexpr unsigned kCompressionLevel = 1;
 
 FLAC__StreamEncoderWriteStatus Written(const FLAC__StreamEncoder*, const FLAC__byte bytes[], size_t length, uint32_t,
                                        uint32_t, void* data) {
