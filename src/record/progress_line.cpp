@@ -37,13 +37,20 @@ ProgressLine::ProgressLine(int fd, std::string label, std::int64_t total)
   Show(0, "");
 }
 
+ProgressLine::~ProgressLine() {
+  if (fd_ >= 0 && !ended_) WriteAll(fd_, "\n");
+}
+
 void ProgressLine::Advance(std::int64_t done) {
   const auto now = std::chrono::steady_clock::now();
   if (fd_ < 0 || now - shown_ < kShownEvery) return;
   Show(done, "");
 }
 
-void ProgressLine::Finish() { Show(total_, "\n"); }
+void ProgressLine::Finish() {
+  Show(total_, "\n");
+  ended_ = true;
+}
 
 void ProgressLine::Show(std::int64_t done, std::string_view end) {
   if (fd_ < 0) return;

@@ -14,11 +14,13 @@ namespace dubsort {
 std::string ProgressText(std::string_view label, std::int64_t done, std::int64_t total, double elapsed);
 
 // That line on a terminal, rewritten in place as the work goes on (at most
-// ten times a second) and ended when it is complete. Without a terminal
-// (fd -1) it shows nothing.
+// ten times a second) and ended when it is complete, or, as it is, when
+// the work stops short, so that a message after it starts a line of its
+// own. Without a terminal (fd -1) it shows nothing.
 class ProgressLine {
  public:
   ProgressLine(int fd, std::string label, std::int64_t total);
+  ~ProgressLine();
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
 
@@ -35,6 +37,7 @@ class ProgressLine {
   std::chrono::steady_clock::time_point started_ = std::chrono::steady_clock::now();
   std::chrono::steady_clock::time_point shown_{};
   std::size_t shown_width_ = 0;  // of the text shown last, which a shorter one must cover
+  bool ended_ = false;           // its line
 };
 
 }  // namespace dubsort

@@ -5,19 +5,18 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "console/cp437.h"
 #include "modules/ebur128/ebur128_module.h"
 #include "modules/module_loader.h"
-#include "modules/soxr/soxr_module.h"
 #include "record/progress_line.h"
 #include "record/record.h"
 #include "record/side_sheets.h"
@@ -26,7 +25,6 @@
 namespace dubsort {
 namespace {
 
-constexpr ModuleName kSoxrModule{"soxr", "libsoxr", "libsoxr-dev", DUBSORT_SOXR_ABI};
 constexpr ModuleName kEbur128Module{"ebur128", "libebur128", "libebur128-dev", DUBSORT_EBUR128_ABI};
 
 // The highest true peak a gain may bring a track to.
@@ -116,8 +114,6 @@ class SideWriter {
       if (!Put(got, error)) return false;
     }
   }
-
-  std::int64_t at() const { return at_; }
 
  private:
   bool Put(long frames, std::string& error) {
@@ -330,17 +326,19 @@ bool EvenTheLoudness(TapePlan& plan, const RecordingOutput& output) {
       total += SideFrames(track.length);
     }
   }
-  ProgressLine progress(output.terminal, "LOUDNESS", total);
-  MeasureTracks(*module, measures, progress);
-  std::vector<TrackLoudness> measured;
-  for (const TrackMeasure& measure : measures) {
-    if (!measure.error.empty()) {
-      output.tell("--even-loudness: track " + std::to_string(measure.track->number) + ": " + measure.error);
-      return false;
-    }
-    measured.push_back(measure.loudness);
+  std::vector<TrackMeasure>::const_iterator failed;
+  {
+    ProgressLine progress(output.terminal, "LOUDNESS", total);
+    MeasureTracks(*module, measures, progress);
+    failed = std::find_if(measures.begin(), measures.end(), [](const TrackMeasure& measure) { return !measure.error.empty(); });
+    if (failed == measures.end()) progress.Finish();
   }
-  progress.Finish();
+  if (failed != measures.end()) {
+    output.tell("--even-loudness: track " + std::to_string(failed->track->number) + ": " + failed->error);
+    return false;
+  }
+  std::vector<TrackLoudness> measured;
+  for (const TrackMeasure& measure : measures) measured.push_back(measure.loudness);
   const std::vector<EvenGain> gains = EvenGains(measured);
   for (std::size_t i = 0; i < measures.size(); ++i) {
     PlanTrack& track = *measures[i].track;

@@ -8,14 +8,10 @@
 #include <cstring>
 
 #include "acquire/places/host_errors.h"
-#include "modules/module_loader.h"
-#include "modules/soxr/soxr_module.h"
 #include "program/time_arithmetic.h"
 
 namespace dubsort {
 namespace {
-
-constexpr ModuleName kSoxrModule{"soxr", "libsoxr", "libsoxr-dev", DUBSORT_SOXR_ABI};
 
 // Frames read from a file at a time.
 constexpr long kBlockFrames = 4096;

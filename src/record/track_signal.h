@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "acquire/audio/audio_stream.h"
+#include "modules/module_loader.h"
+#include "modules/soxr/soxr_module.h"
 #include "program/track_files.h"
 
 namespace dubsort {
@@ -14,6 +16,9 @@ namespace dubsort {
 // scale -1 to 1, left and right interleaved.
 inline constexpr int kSideRate = 44100;
 inline constexpr int kSideChannels = 2;
+
+// libsoxr's module, which resamples every rate but 44.1 kHz.
+inline constexpr ModuleName kSoxrModule{"soxr", "libsoxr", "libsoxr-dev", DUBSORT_SOXR_ABI};
 
 // The most channels a source may have: 7.1.
 inline constexpr int kMostChannels = 8;
