@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "table_run.h"
 #include "whole_process.h"
 
 namespace dubsort::bench {
@@ -101,11 +102,5 @@ int main(int argc, char** argv) {
         ->Unit(benchmark::kSecond)
         ->Iterations(1);
   }
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  TableReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  reporter.PrintTable();
-  benchmark::Shutdown();
-  return 0;
+  return RunWithTable<TableReporter>(argc, argv);
 }
