@@ -46,16 +46,34 @@ constexpr std::array<ChannelShares, kMostChannels + 1> kShares = {{
     {kLeft, kRight, kCentre, kNone, kLeftSurround, kRightSurround, kLeftSurround, kRightSurround},  // 7.1
 }};
 
+// Where each of Vorbis's channels stands in WAV's order, by the number of
+// channels: Vorbis has L C R, then the surrounds, and the LFE last.
+constexpr std::array<std::array<int, kMostChannels>, kMostChannels + 1> kWavPlaceOfVorbis = {{
+    {},
+    {0},
+    {0, 1},
+    {0, 2, 1},
+    {0, 1, 2, 3},
+    {0, 2, 1, 3, 4},
+    {0, 2, 1, 4, 5, 3},
+    {0, 2, 1, 5, 6, 4, 3},
+    {0, 2, 1, 6, 7, 4, 5, 3},
+}};
+
 std::string Named(const AudioPiece& piece, const std::string& what) { return piece.path + ": " + what; }
 
 }  // namespace
 
-void MixToStereo(const float* in, int channels, long frames, float* out) {
+void MixToStereo(const float* in, int channels, ChannelOrder order, long frames, float* out) {
   if (channels == 2) {
     std::copy(in, in + 2 * frames, out);
     return;
   }
-  const ChannelShares& shares = kShares[static_cast<std::size_t>(channels)];
+  const auto count = static_cast<std::size_t>(channels);
+  ChannelShares shares = kShares[count];
+  if (order == ChannelOrder::kVorbis) {
+    for (std::size_t c = 0; c < count; ++c) shares[c] = kShares[count][static_cast<std::size_t>(kWavPlaceOfVorbis[count][c])];
+  }
   for (long f = 0; f < frames; ++f) {
     float left = 0, right = 0;
     for (int c = 0; c < channels; ++c) {
@@ -173,7 +191,7 @@ class DecodedPiece : public TrackSignal::Piece {
       error = Named(piece_, error);
       return -1;
     }
-    if (channels != 2) MixToStereo(file_.data(), channels, got, out);
+    if (channels != 2) MixToStereo(file_.data(), channels, kept_.order, got, out);
     kept_.at += got;
     if (left_ >= 0) left_ -= got;
     return got;
@@ -202,6 +220,8 @@ bool PositionStream(const AudioPiece& piece, KeptStream& kept, std::string& erro
   if (!kept.stream) {
     kept.path = piece.path;
     kept.at = 0;
+    const AudioKind* kind = AudioKindOf(piece.path);
+    kept.order = kind ? kind->order : ChannelOrder::kWav;
     if (const Refusal refusal = OpenAudioStream(piece.path, kept.stream)) {
       error = Named(piece, !refusal.text.empty() ? refusal.text : "cannot be opened");
       return false;

@@ -24,11 +24,10 @@ inline constexpr ModuleName kSoxrModule{"soxr", "libsoxr", "libsoxr-dev", DUBSOR
 inline constexpr int kMostChannels = 8;
 
 // Mixes `frames` frames of `channels` interleaved channels (1 to
-// kMostChannels, in the order WAV, FLAC and FFmpeg give them: L R C LFE
-// then the back and side pairs) into stereo `out`: mono to both sides, the
+// kMostChannels, in `order`) into stereo `out`: mono to both sides, the
 // others by ITU-R BS.775's coefficients (centre and surrounds at -3 dB, the
 // LFE left out). `in` and `out` may not overlap.
-void MixToStereo(const float* in, int channels, long frames, float* out);
+void MixToStereo(const float* in, int channels, ChannelOrder order, long frames, float* out);
 
 // The decoder stream a track was last read from, kept open for the next:
 // the tracks of one album file follow each other, and reading on is much
@@ -37,6 +36,7 @@ struct KeptStream {
   std::string path;
   std::unique_ptr<AudioStream> stream;
   long long at = 0;  // the next frame it reads, at the file's rate
+  ChannelOrder order = ChannelOrder::kWav;  // of its channels
 };
 
 // One track's audio as its side holds it, from the stretches of files that

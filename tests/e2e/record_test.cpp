@@ -239,6 +239,31 @@ TEST_F(RecordRun, AMixtapeFromThreeSourcesIsRecordedExactlyAsPlanned) {
   }
 }
 
+// 5.1 with a tone in its centre alone, as WAV, FLAC and Opus (whose
+// channels come in Vorbis's order): the centre on both sides at -3 dB.
+TEST_F(RecordRun, SurroundIsMixedDownWithItsCentreOnBothSides) {
+  const testing::SampleAt centre = [](std::int64_t frame, int channel) {
+    return channel == 2 ? testing::Sine(1000, 48000)(frame, channel) : 0.0;
+  };
+  for (const char* file : {"six.wav", "six.flac", "six.opus"}) ASSERT_TRUE(testing::WriteSound(music / file, 48000, 6, 96000, centre));
+  WriteFile(music / "six.m3u", "six.wav\nsix.flac\nsix.opus\n");
+  const RunResult run = Run({"--tape", "C60", "--record", "out", "--plan", "plan.json", "six.m3u"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const Side side = Recorded(Plan(), 0);
+  for (const Json& track : side.tracks) {
+    SCOPED_TRACE(track["path"].get<std::string>());
+    const std::int64_t from = track["start"].get<std::int64_t>() * kFramesPerHundredth + kRate / 10;
+    double left = 0, right = 0;
+    for (std::int64_t f = from; f < from + kRate; ++f) {
+      left += side.at(f, 0) * side.at(f, 0);
+      right += side.at(f, 1) * side.at(f, 1);
+    }
+    // A sine of 0.5 has an RMS of 0.354; at -3 dB, 0.25.
+    EXPECT_NEAR(std::sqrt(left / kRate), 0.25, 0.01);
+    EXPECT_NEAR(std::sqrt(right / kRate), 0.25, 0.01);
+  }
+}
+
 // ---- WAV, and a raw image ----
 
 // A cue sheet of raw 16-bit sectors (BINARY) recorded as WAV: the bytes of

@@ -21,21 +21,32 @@ namespace {
 
 TEST(MixToStereo, EachChannelGoesLeftAndRightByItsShare) {
   constexpr float h = 0.70710678f;  // -3 dB
+  constexpr ChannelOrder kWav = ChannelOrder::kWav, kVorbis = ChannelOrder::kVorbis;
   struct Case {
     const char* what;
     int channels;
+    ChannelOrder order;
     // Each channel alone at full scale, mixed: its left and right.
     std::vector<std::pair<float, float>> shares;
   };
   const Case cases[] = {
-      {"mono to both sides", 1, {{1, 1}}},
-      {"stereo as it is", 2, {{1, 0}, {0, 1}}},
-      {"3.0: the centre at -3 dB on both", 3, {{1, 0}, {0, 1}, {h, h}}},
-      {"quad: the surrounds at -3 dB on their side", 4, {{1, 0}, {0, 1}, {h, 0}, {0, h}}},
-      {"5.0", 5, {{1, 0}, {0, 1}, {h, h}, {h, 0}, {0, h}}},
-      {"5.1: the LFE left out", 6, {{1, 0}, {0, 1}, {h, h}, {0, 0}, {h, 0}, {0, h}}},
-      {"6.1: the back centre a surround on both sides", 7, {{1, 0}, {0, 1}, {h, h}, {0, 0}, {h * h, h * h}, {h, 0}, {0, h}}},
-      {"7.1: back and side pairs", 8, {{1, 0}, {0, 1}, {h, h}, {0, 0}, {h, 0}, {0, h}, {h, 0}, {0, h}}},
+      {"mono to both sides", 1, kWav, {{1, 1}}},
+      {"stereo as it is", 2, kWav, {{1, 0}, {0, 1}}},
+      {"3.0: the centre at -3 dB on both", 3, kWav, {{1, 0}, {0, 1}, {h, h}}},
+      {"quad: the surrounds at -3 dB on their side", 4, kWav, {{1, 0}, {0, 1}, {h, 0}, {0, h}}},
+      {"5.0", 5, kWav, {{1, 0}, {0, 1}, {h, h}, {h, 0}, {0, h}}},
+      {"5.1: the LFE left out", 6, kWav, {{1, 0}, {0, 1}, {h, h}, {0, 0}, {h, 0}, {0, h}}},
+      {"6.1: the back centre a surround on both sides", 7, kWav,
+       {{1, 0}, {0, 1}, {h, h}, {0, 0}, {h * h, h * h}, {h, 0}, {0, h}}},
+      {"7.1: back and side pairs", 8, kWav, {{1, 0}, {0, 1}, {h, h}, {0, 0}, {h, 0}, {0, h}, {h, 0}, {0, h}}},
+      // Vorbis's order: L C R, the surrounds, the LFE last.
+      {"Vorbis mono", 1, kVorbis, {{1, 1}}},
+      {"Vorbis 3.0", 3, kVorbis, {{1, 0}, {h, h}, {0, 1}}},
+      {"Vorbis quad", 4, kVorbis, {{1, 0}, {0, 1}, {h, 0}, {0, h}}},
+      {"Vorbis 5.0", 5, kVorbis, {{1, 0}, {h, h}, {0, 1}, {h, 0}, {0, h}}},
+      {"Vorbis 5.1", 6, kVorbis, {{1, 0}, {h, h}, {0, 1}, {h, 0}, {0, h}, {0, 0}}},
+      {"Vorbis 6.1", 7, kVorbis, {{1, 0}, {h, h}, {0, 1}, {h, 0}, {0, h}, {h * h, h * h}, {0, 0}}},
+      {"Vorbis 7.1", 8, kVorbis, {{1, 0}, {h, h}, {0, 1}, {h, 0}, {0, h}, {h, 0}, {0, h}, {0, 0}}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -44,7 +55,7 @@ TEST(MixToStereo, EachChannelGoesLeftAndRightByItsShare) {
     std::vector<float> in(static_cast<std::size_t>(c.channels * c.channels), 0.0f);
     for (int f = 0; f < c.channels; ++f) in[static_cast<std::size_t>(f * c.channels + f)] = 1;
     std::vector<float> out(static_cast<std::size_t>(2 * c.channels), -9.0f);
-    MixToStereo(in.data(), c.channels, c.channels, out.data());
+    MixToStereo(in.data(), c.channels, c.order, c.channels, out.data());
     for (int f = 0; f < c.channels; ++f) {
       EXPECT_FLOAT_EQ(out[static_cast<std::size_t>(2 * f)], c.shares[static_cast<std::size_t>(f)].first) << "channel " << f;
       EXPECT_FLOAT_EQ(out[static_cast<std::size_t>(2 * f + 1)], c.shares[static_cast<std::size_t>(f)].second) << "channel " << f;

@@ -65,7 +65,7 @@ inline bool WriteSound(const std::string& path, int rate, int channels, std::int
   WriteWav(path.ends_with(".wav") ? path : wav, rate, channels, frames, sample);
   if (path.ends_with(".wav")) return true;
   std::string command;
-  if (path.ends_with(".flac")) command = "flac --silent --force -o " + Quoted(path) + " " + Quoted(wav);
+  if (path.ends_with(".flac")) command = "flac --silent --force --channel-map=none -o " + Quoted(path) + " " + Quoted(wav);
   if (path.ends_with(".mp3")) command = "lame --quiet -b 192 " + Quoted(wav) + " " + Quoted(path);
   if (path.ends_with(".opus")) command = "opusenc --quiet " + Quoted(wav) + " " + Quoted(path);
   const bool made = !command.empty() && RunQuietly(command);

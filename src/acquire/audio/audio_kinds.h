@@ -7,6 +7,12 @@
 
 namespace dubsort {
 
+// The order of a decoded stream's channels beyond two. WAV's (L R C LFE,
+// then the back and side pairs) is FLAC's and FFmpeg's; Ogg's Vorbis and
+// Opus streams keep Vorbis's (L C R, the surrounds, LFE last), which
+// libsndfile does not reorder.
+enum class ChannelOrder { kWav, kVorbis };
+
 // How a kind of audio file is measured and decoded.
 struct AudioKind {
   std::string_view suffix;  // matched in any case, after a name of its own
@@ -15,6 +21,7 @@ struct AudioKind {
   std::optional<AudioHeader> (*header)(const ReadBytesAt& read, std::int64_t size);
   const ModuleName* decoder;  // the library that decodes it
   int taglib_format;          // TagLib's kind for its tags where neither reads them (DUBSORT_TAGS_*), 0: none
+  ChannelOrder order = ChannelOrder::kWav;  // of its decoder's channels
 };
 
 // The kind of audio file `name` names by its suffix, or null for none.
