@@ -8,11 +8,13 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
+#include <deque>
 #include <cstring>
 #include <limits>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "console/cp437.h"
 #include "modules/ebur128/ebur128_module.h"
@@ -88,46 +90,103 @@ std::int32_t ToSample(float value, long& clipped) {
   return scaled < 0 ? -8388608 : 8388607;
 }
 
-// Writes one side's audio into `encoder`.
-class SideWriter {
+// Blocks of a side's samples, handed from the thread that decodes the side
+// to the one that encodes it; a few at a time, so that neither waits for
+// the other for long and memory stays small.
+class BlockQueue {
  public:
-  SideWriter(SideEncoder& encoder, ProgressLine& progress) : encoder_(encoder), progress_(progress) {}
+  using Block = std::vector<std::int32_t>;
 
-  // Silence up to frame `frame`.
-  bool SilenceUpTo(std::int64_t frame, std::string& error) {
-    std::fill(samples_.begin(), samples_.end(), 0);
-    while (at_ < frame) {
-      if (!Put(static_cast<long>(std::min<std::int64_t>(frame - at_, kBlockFrames)), error)) return false;
-    }
+  // Waits for room; false once the queue is closed.
+  bool Push(Block block) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return closed_ || blocks_.size() < kMostBlocks; });
+    if (closed_) return false;
+    blocks_.push_back(std::move(block));
+    changed_.notify_all();
     return true;
   }
 
-  // `track`'s audio at `gain` (a ratio); `clipped` counts the samples cut at full scale.
-  bool Track(TrackSignal& signal, float gain, long& clipped, std::string& error) {
-    for (;;) {
-      const long got = signal.Read(floats_.data(), kBlockFrames, error);
-      if (got < 0) return false;
-      if (got == 0) return true;
-      for (long i = 0; i < got * kSideChannels; ++i) {
-        samples_[static_cast<std::size_t>(i)] = ToSample(floats_[static_cast<std::size_t>(i)] * gain, clipped);
-      }
-      if (!Put(got, error)) return false;
-    }
+  // Waits for a block; false once the queue is closed and empty.
+  bool Pop(Block& block) {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return closed_ || !blocks_.empty(); });
+    if (blocks_.empty()) return false;
+    block = std::move(blocks_.front());
+    blocks_.pop_front();
+    changed_.notify_all();
+    return true;
+  }
+
+  // No more blocks, from either side: the decoder is done or the encoder failed.
+  void Close() {
+    const std::lock_guard lock(mutex_);
+    closed_ = true;
+    changed_.notify_all();
   }
 
  private:
-  bool Put(long frames, std::string& error) {
-    if (!encoder_.Write(samples_.data(), frames, error)) return false;
-    at_ += frames;
-    progress_.Advance(at_);
+  static constexpr std::size_t kMostBlocks = 8;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::deque<Block> blocks_;
+  bool closed_ = false;
+};
+
+// Decodes a side into 24-bit blocks: silence up to each track's start,
+// then the track at its gain.
+class SideDecoder {
+ public:
+  SideDecoder(BlockQueue& queue, KeptStream& kept) : queue_(queue), kept_(kept) {}
+
+  // False, with `error` naming the track (or empty when the encoder
+  // stopped it), when it cannot go on. `notes` gets the tracks cut at full scale.
+  bool Decode(const PlanSide& side, std::string& error, std::vector<std::string>& notes) {
+    for (const PlanTrack& track : side.tracks) {
+      if (!SilenceUpTo(SideFrames(track.start))) return false;
+      long clipped = 0;
+      TrackSignal signal(track.details.audio, SideFrames(track.length), kept_);
+      const auto gain = static_cast<float>(std::pow(10.0, track.gain_db.value_or(0) / 20));
+      if (!Track(signal, gain, clipped, error)) {
+        if (!error.empty()) error = "--record: track " + std::to_string(track.number) + ": " + PrintableUtf8(error);
+        return false;
+      }
+      if (clipped > 0) {
+        notes.push_back("--record: track " + std::to_string(track.number) + " is cut at full scale in " +
+                        std::to_string(clipped) + " samples (--even-loudness keeps its peaks below)");
+      }
+    }
     return true;
   }
 
-  SideEncoder& encoder_;
-  ProgressLine& progress_;
+ private:
+  bool SilenceUpTo(std::int64_t frame) {
+    while (at_ < frame) {
+      const auto frames = static_cast<long>(std::min<std::int64_t>(frame - at_, kBlockFrames));
+      if (!Put(BlockQueue::Block(static_cast<std::size_t>(frames * kSideChannels), 0))) return false;
+    }
+    return true;
+  }
+
+  bool Track(TrackSignal& signal, float gain, long& clipped, std::string& error) {
+    for (;;) {
+      const long got = signal.Read(floats_.data(), kBlockFrames, error);
+      if (got <= 0) return got == 0;
+      BlockQueue::Block block(static_cast<std::size_t>(got * kSideChannels));
+      for (std::size_t i = 0; i < block.size(); ++i) block[i] = ToSample(floats_[i] * gain, clipped);
+      if (!Put(std::move(block))) return false;
+    }
+  }
+
+  bool Put(BlockQueue::Block block) {
+    at_ += static_cast<std::int64_t>(block.size() / kSideChannels);
+    return queue_.Push(std::move(block));
+  }
+
+  BlockQueue& queue_;
+  KeptStream& kept_;
   std::array<float, kBlockFrames * kSideChannels> floats_{};
-  std::array<std::int32_t, kBlockFrames * kSideChannels> samples_{};
-  std::int64_t at_ = 0;  // frames written
+  std::int64_t at_ = 0;  // frames decoded
 };
 
 // One track's loudness, or why it cannot be measured.
@@ -200,7 +259,10 @@ class SideRecorder {
     const std::string stem = request_.folder + "/side-" + std::to_string(number);
     const std::string which = " of side " + std::to_string(number);
     std::string error;
-    if (!RecordAudio(side, {request_.folder + "/" + name, "--record", "the recording" + which}, error)) {
+    std::vector<std::string> notes;
+    const bool recorded = RecordAudio(side, {request_.folder + "/" + name, "--record", "the recording" + which}, error, notes);
+    for (const std::string& note : notes) output_.tell(note);
+    if (!recorded) {
       output_.tell(error);
       return false;
     }
@@ -219,28 +281,36 @@ class SideRecorder {
   }
 
  private:
-  bool RecordAudio(const PlanSide& side, const OutputTarget& target, std::string& error) {
+  // The side's audio file: decoded on a thread of its own while this one
+  // encodes and writes it, which takes as long again. `notes` gets what
+  // standard error should hear once the side's progress line has ended.
+  bool RecordAudio(const PlanSide& side, const OutputTarget& target, std::string& error,
+                   std::vector<std::string>& notes) {
     const std::int64_t frames = SideFrames(SideTime(side));
     const std::unique_ptr<OutputFile> file = OutputFile::Open(target, read_, error);
     if (!file) return false;
     const std::unique_ptr<SideEncoder> encoder = OpenSideEncoder(request_.format, frames, *file, error);
     if (!encoder) return Failed(*file, target, error);
     ProgressLine progress(output_.terminal, side.name, frames);
-    SideWriter writer(*encoder, progress);
-    for (const PlanTrack& track : side.tracks) {
-      long clipped = 0;
-      TrackSignal signal(track.details.audio, SideFrames(track.length), kept_);
-      const auto gain = static_cast<float>(std::pow(10.0, track.gain_db.value_or(0) / 20));
-      if (!writer.SilenceUpTo(SideFrames(track.start), error) || !writer.Track(signal, gain, clipped, error)) {
-        if (!error.empty()) error = "--record: track " + std::to_string(track.number) + ": " + PrintableUtf8(error);
-        return Failed(*file, target, error);
-      }
-      if (clipped > 0) {
-        output_.tell("--record: track " + std::to_string(track.number) + " is cut at full scale in " +
-                     std::to_string(clipped) + " samples (--even-loudness keeps its peaks below)");
-      }
+    BlockQueue queue;
+    std::string decode_error;
+    bool decoded = false;
+    std::thread decoder([&] {
+      decoded = SideDecoder(queue, kept_).Decode(side, decode_error, notes);
+      queue.Close();
+    });
+    std::int64_t written = 0;
+    bool encoded = true;
+    for (BlockQueue::Block block; encoded && queue.Pop(block);) {
+      const auto count = static_cast<long>(block.size() / kSideChannels);
+      encoded = encoder->Write(block.data(), count, error);
+      written += count;
+      progress.Advance(written);
     }
-    if (!encoder->Finish(error)) return Failed(*file, target, error);
+    queue.Close();
+    decoder.join();
+    if (!decoded && encoded) error = decode_error;
+    if (!decoded || !encoded || !encoder->Finish(error)) return Failed(*file, target, error);
     error = file->Commit();
     if (!error.empty()) return false;
     progress.Finish();

@@ -5,6 +5,8 @@
 // plan: their length and each track's start to the sample, silence in the
 // leader and the gaps, the tones' pitch, the lossless tracks sample for
 // sample; even loudness by ffmpeg's EBU R128 measure; the refusals.
+#include <sys/resource.h>
+
 #include <gtest/gtest.h>
 
 #if defined(DUBSORT_TEST_JSON) && defined(DUBSORT_TEST_AUDIO)
@@ -381,6 +383,25 @@ TEST_F(RecordRun, ATrackWithoutAudioIsRefusedBeforeAnythingIsRecordedAndThePlanS
     EXPECT_TRUE(fs::exists(music / "plan.json"));
     EXPECT_FALSE(fs::exists(music / "out"));
   }
+}
+
+// A side cut off by a full disk (here a file-size limit) leaves nothing of
+// it: the side that was there stays as it was.
+TEST_F(RecordRun, ARecordingThatCannotBeWrittenWholeLeavesTheFileThatWasThere) {
+  ASSERT_TRUE(testing::WriteSound(music / "1.flac", kRate, 2, 10 * kRate, testing::Sine(500, kRate)));
+  WriteFile(music / "mix.m3u", "1.flac\n");
+  fs::create_directories(music.path() / "out");
+  WriteFile(music / "out/side-1.flac", "kept\n");
+  const std::string folder = music.path().string();
+  const RunResult run = RunBatch("\r", {.arguments = {"--tape", "C60", "--record", "out", "mix.m3u"},
+                                        .before_exec = [folder] {
+                                          const rlimit limit{1 << 16, 1 << 16};
+                                          return chdir(folder.c_str()) == 0 && setrlimit(RLIMIT_FSIZE, &limit) == 0;
+                                        }});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "dubsort: cannot write the recording of side 1 to 'out/side-1.flac': File too large\n");
+  EXPECT_TRUE(ReadWholeFile(music / "out/side-1.flac") == "kept\n") << "the side that was there was replaced";
+  EXPECT_EQ(testing::FileNames(music.path() / "out"), std::set<std::string>{"side-1.flac"}) << "a temporary file was left";
 }
 
 TEST_F(RecordRun, ASideFileThatIsASourceIsNeverReplaced) {
