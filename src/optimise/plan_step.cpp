@@ -63,8 +63,8 @@ void CheckPinnedTracks(Program& program) {
     con.PrintText(std::string("The tracks pinned to ") + SideName(trouble->side) + " run over it by " +
                   OverBy(trouble->Excess()) + ".");
   } else {
-    con.PrintText("Track " + track_of(trouble->side_two_row) + " is pinned to SIDE TWO before track " +
-                  track_of(trouble->side_one_row) + " on SIDE ONE: the list's order cannot keep them.");
+    con.PrintText("Pinned out of the list's order: track " + track_of(trouble->side_two_row) +
+                  " on SIDE TWO comes before " + track_of(trouble->side_one_row) + " on SIDE ONE.");
   }
   EndProgram(1);
 }
