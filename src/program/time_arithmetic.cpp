@@ -53,12 +53,12 @@ void ComputeSideOneSeconds(Program& program, std::int64_t extra) {
       RoundToInt32(total.minutes * kSecondsPerMinute + total.seconds + hundredths / kHundredthsPerSecond);
 }
 
-bool MarkedTracksFit(const ProgramState& state, std::int64_t extra) {
+bool MarkedTracksFit(const ProgramState& state) {
   // Compared in hundredths, so a side of 22.5 minutes is not filled by 22:50.
   // For whole-minute sides this is the same as comparing the whole minutes,
   // since seconds and hundredths stay below one minute.
   const double total = state.RunningTotal.minutes * kHundredthsPerMinute +
-                       state.NormalSeconds * kHundredthsPerSecond + state.NormalHundredths + static_cast<double>(extra);
+                       state.NormalSeconds * kHundredthsPerSecond + state.NormalHundredths;
   return total < state.TapeMinutes * kHundredthsPerMinute;
 }
 

@@ -41,8 +41,15 @@ void NormaliseTotal(Program& program);
 void ComputeSideOneSeconds(Program& program, std::int64_t extra = 0);
 
 // The fit test, after NormaliseTotal: the marked tracks fit on side one when
-// their normalised time, with `extra` hundredths of tape, is strictly
-// shorter than the tape side.
-bool MarkedTracksFit(const ProgramState& state, std::int64_t extra = 0);
+// their normalised time (the tape a leader and gaps take included) is
+// strictly shorter than the tape side.
+bool MarkedTracksFit(const ProgramState& state);
+
+// Adds the tape a side of `tracks` tracks takes beyond their music (the
+// leader, and a gap between two tracks) to `total`'s hundredths, so that
+// NormaliseTotal gives the side's whole time.
+inline void AddTapeToTotal(TimeTriple& total, const TapeModel& tape, std::int64_t tracks) {
+  AddToTotal(total, 0, 0, static_cast<float>(tape.Extra(tracks)));
+}
 
 }  // namespace dubsort

@@ -34,7 +34,7 @@ PlanTrack Track(const Program& program, int number, double minutes, double secon
 // no flags: the all-fit end). Its total is summed and normalised by the
 // report's own arithmetic, on a copy of the state, so that plan and report
 // cannot disagree and the run's state stays as the report left it.
-PlanSide Side(const Program& program, const char* name, std::int16_t flag) {
+PlanSide SidePlan(const Program& program, const char* name, std::int16_t flag) {
   Program scratch{program.state, program.console, program.files, {}};
   ProgramState& s = scratch.state;
   PlanSide side{name, {}, 0, false};
@@ -91,9 +91,9 @@ std::optional<TapePlan> BuildTapePlan(const Program& program) {
   const ProgramState& s = program.state;
   TapePlan plan;
   plan.tape_side = Hundredths(s.TapeMinutes, 0, 0);
-  plan.sides[0] = Side(program, "SIDE ONE", 1);
+  plan.sides[0] = SidePlan(program, "SIDE ONE", 1);
   if (program.answer == RunAnswer::kReport) {
-    plan.sides[1] = Side(program, "SIDE TWO", 0);
+    plan.sides[1] = SidePlan(program, "SIDE TWO", 0);
   } else {
     plan.sides[1] = {"SIDE TWO", {}, 0, false};
   }
