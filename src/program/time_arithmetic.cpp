@@ -33,15 +33,25 @@ std::string HundredthsText(std::int64_t hundredths) {
          (part < 10 ? ".0" : ".") + std::to_string(part);
 }
 
+NormalTime Normalise(TimeTriple& total) {
+  NormalTime normal;
+  normal.hundredths_carry = static_cast<float>(std::floor(total.hundredths / kHundredthsPerSecond));
+  total.seconds = static_cast<float>(static_cast<double>(total.seconds) + normal.hundredths_carry);
+  normal.hundredths = static_cast<float>(RoundToInt32(total.hundredths) % 100);
+  normal.seconds_carry = static_cast<float>(std::floor(total.seconds / kSecondsPerMinute));
+  total.minutes = static_cast<float>(static_cast<double>(total.minutes) + normal.seconds_carry);
+  normal.seconds = static_cast<std::int16_t>(RoundToInt32(total.seconds) % 60);
+  normal.minutes = total.minutes;
+  return normal;
+}
+
 void NormaliseTotal(Program& program) {
   ProgramState& s = program.state;
-  TimeTriple& total = s.RunningTotal;
-  s.HundredthsCarry = static_cast<float>(std::floor(total.hundredths / kHundredthsPerSecond));
-  total.seconds = static_cast<float>(static_cast<double>(total.seconds) + s.HundredthsCarry);
-  s.NormalHundredths = static_cast<float>(RoundToInt32(total.hundredths) % 100);
-  s.SecondsCarry = static_cast<float>(std::floor(total.seconds / kSecondsPerMinute));
-  total.minutes = static_cast<float>(static_cast<double>(total.minutes) + s.SecondsCarry);
-  s.NormalSeconds = static_cast<std::int16_t>(RoundToInt32(total.seconds) % 60);
+  const NormalTime normal = Normalise(s.RunningTotal);
+  s.HundredthsCarry = normal.hundredths_carry;
+  s.NormalHundredths = normal.hundredths;
+  s.SecondsCarry = normal.seconds_carry;
+  s.NormalSeconds = normal.seconds;
 }
 
 void ComputeSideOneSeconds(Program& program, std::int64_t extra) {

@@ -32,6 +32,20 @@ inline void AddToTotal(TimeTriple& total, float minutes, float seconds, float hu
   total.hundredths += hundredths;
 }
 
+// A raw sum carried: its whole minutes, its seconds 0..59 and hundredths
+// 0..99, and the carries out of the hundredths and the seconds.
+struct NormalTime {
+  float minutes = 0;
+  std::int16_t seconds = 0;
+  float hundredths = 0;
+  float hundredths_carry = 0;
+  float seconds_carry = 0;
+};
+
+// The carrying of NormaliseTotal on any sum: `total`'s minutes become the
+// whole minutes, its seconds take in the carried seconds; the rest is given.
+NormalTime Normalise(TimeTriple& total);
+
 // Carries RunningTotal's hundredths into seconds and seconds into minutes,
 // setting NormalSeconds and NormalHundredths. Call once per fresh sum.
 void NormaliseTotal(Program& program);

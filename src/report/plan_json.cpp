@@ -16,17 +16,24 @@ using Json = nlohmann::ordered_json;
 // the escapes JSON has for them.
 Json TextOrNull(const std::string& text) { return text.empty() ? Json(nullptr) : Json(WithoutLayoutControls(text)); }
 
-Json TrackJson(const PlanTrack& track) {
-  return Json{{"number", track.number},
-              {"title", TextOrNull(track.details.title)},
-              {"artist", TextOrNull(track.details.artist)},
-              {"path", TextOrNull(track.details.path)},
-              {"length", track.length}};
+// A track; an extended plan adds where its length comes from, its start on
+// its side and the side it is pinned to.
+Json TrackJson(const PlanTrack& track, bool extended) {
+  Json json{{"number", track.number},
+            {"title", TextOrNull(track.details.title)},
+            {"artist", TextOrNull(track.details.artist)},
+            {"path", TextOrNull(track.details.path)},
+            {"length", track.length}};
+  if (!extended) return json;
+  json["length_from"] = track.details.length_from_list ? "playlist" : "file";
+  if (track.start) json["start"] = *track.start;
+  json["pinned"] = track.pinned ? Json(track.pinned) : Json(nullptr);
+  return json;
 }
 
-Json TracksJson(const std::vector<PlanTrack>& tracks) {
+Json TracksJson(const std::vector<PlanTrack>& tracks, bool extended) {
   Json list = Json::array();
-  for (const PlanTrack& track : tracks) list.push_back(TrackJson(track));
+  for (const PlanTrack& track : tracks) list.push_back(TrackJson(track, extended));
   return list;
 }
 
@@ -60,11 +67,23 @@ std::string PlanJson(const TapePlan& plan) {
   Json sides = Json::array();
   for (const PlanSide& side : plan.sides) {
     sides.push_back(Json{{"name", side.name},
-                         {"tracks", TracksJson(side.tracks)},
+                         {"tracks", TracksJson(side.tracks, plan.extended)},
                          {"total", side.total},
                          {"left", plan.tape_side - side.total}});
   }
-  const Json json{{"tape_side", plan.tape_side}, {"sides", sides}, {"left_out", TracksJson(plan.left_out)}};
+  Json json{{"tape_side", plan.tape_side}};
+  if (plan.extended) {
+    json["leader"] = plan.leader;
+    json["gap"] = plan.gap;
+    json["fill"] = FillName(plan.fill);
+    json["order"] = OrderName(plan.order);
+  }
+  json["sides"] = sides;
+  json["left_out"] = TracksJson(plan.left_out, plan.extended);
+  if (plan.extended) {
+    json["exact"] = plan.exact;
+    json["shortest_tape"] = plan.shortest_tape && !plan.shortest_tape->empty() ? Json(*plan.shortest_tape) : Json(nullptr);
+  }
   // Malformed UTF-8 from a source becomes U+FFFD rather than an exception:
   // JSON text is UTF-8 by definition.
   return EscapeDelAndC1(json.dump(2, ' ', false, Json::error_handler_t::replace)) + "\n";

@@ -14,13 +14,6 @@ namespace {
 constexpr int kTitleForeground = colour::kLightGrey;
 constexpr int kTitleBackground = colour::kLightBlue;  // shows as blue: a background is never bright
 
-// The side WorkTable row `row` is on: as the plan of both sides put it, or
-// by the search's flag.
-Side SideOf(const Program& program, std::size_t row) {
-  if (!program.row_sides.empty()) return program.row_sides[row - 1];
-  return program.state.SideOneFlags[row] == 1 ? Side::kOne : Side::kTwo;
-}
-
 // The title, the track numbers of the side on one line and its running
 // time (with the tape its leader and gaps take, on a side of the tape);
 // leaves the side's normalised total in RunningTotal.
@@ -34,7 +27,7 @@ void PrintSide(Program& program, std::string_view title, Side side) {
   std::int64_t tracks = 0;
   for (s.RowIndex = 1; s.RowIndex <= s.SelectedCount; ++s.RowIndex) {
     const auto row = static_cast<std::size_t>(s.RowIndex);
-    if (SideOf(program, row) != side) continue;
+    if (SideOfRow(program, row) != side) continue;
     const WorkRow& track = s.WorkTable[row];
     con.PrintNumber(track[kRowTrackNumber], false);
     AddToTotal(s.RunningTotal, track[kRowMinutes], track[kRowSeconds], track[kRowHundredths]);
@@ -54,8 +47,17 @@ void PrintSide(Program& program, std::string_view title, Side side) {
 // minutes. Compared in seconds so that a side of 22.5 minutes is not given
 // 22:50.
 bool SideTwoTooLong(const ProgramState& s) {
-  const double side_two = static_cast<double>(s.RunningTotal.minutes) * kSecondsPerMinute + s.NormalSeconds;
-  return side_two > static_cast<double>(s.TapeMinutes) * kSecondsPerMinute;
+  return RunsOverTheSide({s.RunningTotal.minutes, s.NormalSeconds}, s.TapeMinutes);
+}
+
+bool RunsOverTheSide(const NormalTime& time, float tape_minutes) {
+  const double side = static_cast<double>(time.minutes) * kSecondsPerMinute + time.seconds;
+  return side > static_cast<double>(tape_minutes) * kSecondsPerMinute;
+}
+
+Side SideOfRow(const Program& program, std::size_t row) {
+  if (!program.row_sides.empty()) return program.row_sides[row - 1];
+  return program.state.SideOneFlags[row] == 1 ? Side::kOne : Side::kTwo;
 }
 
 void PrintSideReport(Program& program) {

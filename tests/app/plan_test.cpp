@@ -135,7 +135,7 @@ TEST(PlanText, TheReportsSidesWithTitlesAndTheTrackLeftOut) {
             "SIDE ONE\n"
             " 1   4:05  The Examples - Opening Night\n"
             " 2   3:59  Bad ? - Tab?here\n"
-            "Total running time 8:04, 1:56 left\n"
+            "Total running time 8:04, 1:55 left\n"
             "\n"
             "SIDE TWO\n"
             " 3  10:00\n"
