@@ -9,6 +9,10 @@
 #include "batch_run.h"
 #include "support/temp_folder.h"
 
+#ifdef DUBSORT_TEST_JSON
+#include <nlohmann/json.hpp>
+#endif
+
 namespace dubsort::e2e {
 namespace {
 
@@ -105,6 +109,58 @@ TEST_F(PlanModesBatchRun, TheKeysOneAndTwoPinOnTheSelectionScreen) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "\n" + Side("SIDE ONE", " 3  5  6", "19:00") + "\n" + Side("SIDE TWO", " 1  2", "19:00") + "\n" +
                          Side("LEFT OUT", " 4", " 7:00") + kShortest);
+}
+
+// The plan of such a run tells what the report tells, and where each track
+// starts on its side: after the leader, each gap after a track.
+TEST_F(PlanModesBatchRun, ThePlanGivesTheStartsTheFillThePinsAndTheShortestTape) {
+  const std::vector<std::string> options = {"--fill", "both", "--leader", "5", "--gap", "2.5", "--pin", "2:1"};
+  std::vector<std::string> text_run = options, json_run = options;
+  text_run.insert(text_run.end(), {"--plan", folder / "side.txt"});
+  json_run.insert(json_run.end(), {"--plan", folder / "side.json"});
+  ASSERT_EQ(Run(text_run).status, 0);
+  EXPECT_EQ(testing::ReadWholeFile(folder / "side.txt"),
+            "Tape plan, 20:00 per side, leader 5 s, gap 2.5 s\n"
+            "Fill both\n"
+            "\n"
+            "SIDE ONE\n"
+            " 3   8:00   at  0:05  C - Gamma\n"
+            " 5   6:00   at  8:07  E - Eps\n"
+            " 6   5:00   at 14:10  F - Phi\n"
+            "Total running time 19:10, 0:50 left\n"
+            "\n"
+            "SIDE TWO\n"
+            " 1  10:00   at  0:05  pinned  A - Alpha\n"
+            " 2   9:00   at 10:07  B - Beta\n"
+            "Total running time 19:07, 0:52 left\n"
+            "\n"
+            "Left out\n"
+            " 4   7:00  D - Delta\n"
+            "\n"
+            "Shortest tape for all 6 marked tracks: C60\n");
+#ifdef DUBSORT_TEST_JSON
+  ASSERT_EQ(Run(json_run).status, 0);
+  const nlohmann::json plan = nlohmann::json::parse(testing::ReadWholeFile(folder / "side.json"));
+  EXPECT_EQ(plan["leader"], 500);
+  EXPECT_EQ(plan["gap"], 250);
+  EXPECT_EQ(plan["fill"], "both");
+  EXPECT_EQ(plan["order"], "any");
+  EXPECT_EQ(plan["exact"], true);
+  EXPECT_EQ(plan["shortest_tape"], "C60");
+  std::vector<int> starts, pins;
+  for (const auto& track : plan["sides"][1]["tracks"]) {
+    starts.push_back(track["start"]);
+    pins.push_back(track["pinned"].is_null() ? 0 : track["pinned"].get<int>());
+    EXPECT_EQ(track["length_from"], "playlist");
+  }
+  EXPECT_EQ(starts, (std::vector<int>{500, 60750}));
+  EXPECT_EQ(pins, (std::vector<int>{2, 0}));
+  EXPECT_EQ(plan["sides"][1]["total"], 114750);
+  EXPECT_EQ(plan["sides"][1]["left"], 5250);
+  ASSERT_EQ(plan["left_out"].size(), 1u);
+  EXPECT_EQ(plan["left_out"][0]["number"], 4);
+  EXPECT_FALSE(plan["left_out"][0].contains("start"));
+#endif
 }
 
 TEST_F(PlanModesBatchRun, OptionsThatCannotBeTaken) {
