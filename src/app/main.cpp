@@ -84,6 +84,12 @@ int main(int argc, char** argv) {
   if (source_tracks.size() > 99) {
     return Refuse(std::to_string(source_tracks.size()) + " tracks in the sources; at most 99 can be planned at once", 1);
   }
+  if (!options.pins.empty() && options.sources.empty()) return Refuse("--pin needs sources on the command line", 2);
+  for (const auto& [track, side] : options.pins) {
+    if (static_cast<std::size_t>(track) > source_tracks.size()) {
+      return Refuse("--pin: there is no track " + std::to_string(track) + " in the sources", 2);
+    }
+  }
 
   HostFrontEnd host = OpenHostFrontEnd();
   if (!host.front_end) {
@@ -98,6 +104,12 @@ int main(int argc, char** argv) {
   program.source_tracks = std::move(source_tracks);
   if (options.tape_minutes) program.state.TapeMinutes = *options.tape_minutes;
   program.tape = {static_cast<std::int32_t>(options.leader), static_cast<std::int32_t>(options.gap)};
+  program.fill = options.fill == "both" ? Fill::kBoth : options.fill == "balance" ? Fill::kBalance : Fill::kOne;
+  program.order = options.keep_order ? Order::kKeep : Order::kAny;
+  // Runs with sources pin tracks on the selection screen; the DOS screen's
+  // keys stay as they were.
+  program.pin_keys = !program.source_tracks.empty();
+  for (const auto& [track, side] : options.pins) program.pins[static_cast<std::size_t>(track)] = static_cast<std::int16_t>(side);
   int status = 0;
   try {
     RunProgram(program);

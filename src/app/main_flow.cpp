@@ -6,6 +6,7 @@
 #include "app/command_line.h"
 #include "console/colours.h"
 #include "console/numbers.h"
+#include "optimise/plan_step.h"
 #include "optimise/search.h"
 #include "program/time_arithmetic.h"
 #include "report/report.h"
@@ -57,6 +58,17 @@ void AskSettingsAndReadTracks(Program& program) {
   con.PrintText("Hit any key to return to system");
   con.WaitKey();
   EndProgram(1);
+}
+
+// Whether the plan asks for two sides even when every marked track fits on
+// side one: sides of equal length, or a track pinned to side two.
+bool ShareTheSides(const Program& program) {
+  if (program.fill == Fill::kBalance) return true;
+  const ProgramState& s = program.state;
+  for (int track = 1; track <= s.TrackCount; ++track) {
+    if (s.TrackPlay[track] == 1 && program.pins[static_cast<std::size_t>(track)] == 2) return true;
+  }
+  return false;
 }
 
 }  // namespace
@@ -115,12 +127,15 @@ void ProcessTracks(Program& program) {
   SelectTracks(program);
   CreateArray(s.WorkTable, 100);
   CollectSelectedTracks(program);
+  if (PlansBothSides(program)) CheckPinnedTracks(program);
   if (s.SelectedCount == 0) {
     con.PrintText("");
     con.PrintText("Shh! I won't embarass you by telling anyone else about this.");
     con.PrintText("But for future reference, you might want to select some tracks first...");
     con.PrintText("");
   }
+  // A leader and gaps take tape too: the total is that of one side of them all.
+  AddTapeToTotal(s.RunningTotal, program.tape, s.SelectedCount);
   NormaliseTotal(program);
   con.PrintText("Total time", false);
   con.PrintNumber(s.RunningTotal.minutes, false);
@@ -128,7 +143,7 @@ void ProcessTracks(Program& program) {
   con.PrintNumber(s.NormalSeconds, false);
   con.PrintText(":", false);
   con.PrintNumber(s.NormalHundredths);
-  if (MarkedTracksFit(s, program.tape.Extra(s.SelectedCount))) {
+  if (MarkedTracksFit(s) && !ShareTheSides(program)) {
     con.PrintText("");
     con.PrintText("All tracks will fit on SIDE ONE. No optimisation necessary.");
     program.answer = RunAnswer::kAllFit;
@@ -145,7 +160,12 @@ void ProcessTracks(Program& program) {
   // numbers its combinations in Program::wide_combination.
   s.CombinationCount = s.SelectedCount <= kMostNumberedRows ? std::int32_t{1} << s.SelectedCount : 0;
   con.PrintText("");
-  SearchSideOne(program);
+  if (PlansBothSides(program)) {
+    PlanBothSides(program);
+  } else {
+    SearchSideOne(program);
+  }
+  if (!program.source_tracks.empty()) FindShortestTape(program);
   program.answer = RunAnswer::kReport;
   PrintSideReport(program);
 }

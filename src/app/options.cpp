@@ -50,6 +50,20 @@ bool IsOption(std::string_view argument, std::string_view name) {
   return argument == name || (argument.size() > name.size() && argument.starts_with(name) && argument[name.size()] == '=');
 }
 
+// "1:3,7": side 1 or 2, a colon, track numbers 1 to 99 separated by commas.
+bool ReadPins(std::string_view text, std::vector<std::pair<int, int>>& pins) {
+  if (text.size() < 3 || (text[0] != '1' && text[0] != '2') || text[1] != ':') return false;
+  const int side = text[0] - '0';
+  text.remove_prefix(2);
+  while (true) {
+    const std::string_view number = text.substr(0, text.find(','));
+    if (!AllDigits(number) || number.size() > 2 || number == "0" || number == "00") return false;
+    pins.emplace_back(std::stoi(std::string(number)), side);
+    if (number.size() == text.size()) return true;
+    text.remove_prefix(number.size() + 1);
+  }
+}
+
 }  // namespace
 
 bool PathExists(const std::string& path) {
@@ -125,6 +139,21 @@ Options ReadOptions(const std::vector<std::string>& arguments, const std::functi
                              : "option '--gap' needs the seconds of silence between two tracks, 0 to 30");
       }
       (leader ? options.leader : options.gap) = *hundredths;
+    } else if (IsOption(argument, "--fill")) {
+      const std::optional<std::string> fill = OptionValue(arguments, i, "--fill");
+      if (!fill || (*fill != "one" && *fill != "both" && *fill != "balance")) {
+        return refuse("option '--fill' needs one, both or balance");
+      }
+      options.fill = *fill;
+    } else if (IsOption(argument, "--order")) {
+      const std::optional<std::string> order = OptionValue(arguments, i, "--order");
+      if (!order || *order != "keep") return refuse("option '--order' needs keep");
+      options.keep_order = true;
+    } else if (IsOption(argument, "--pin")) {
+      const std::optional<std::string> pins = OptionValue(arguments, i, "--pin");
+      if (!pins || !ReadPins(*pins, options.pins)) {
+        return refuse("option '--pin' needs a side and track numbers, as 1:3,7 or 2:12");
+      }
     } else if (IsOption(argument, "--card")) {
       options.card = OptionValue(arguments, i, "--card");
       if (!options.card || !(EndsWithIgnoringCase(*options.card, ".pdf") || EndsWithIgnoringCase(*options.card, ".svg"))) {

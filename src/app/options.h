@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace dubsort {
@@ -19,6 +20,9 @@ struct Options {
   std::optional<float> tape_minutes;       // --tape: minutes per side
   std::int64_t leader = 0;                 // --leader, hundredths lost at the start of a side
   std::int64_t gap = 0;                    // --gap, hundredths of silence between two tracks
+  std::string fill = "one";                // --fill one|both|balance
+  bool keep_order = false;                 // --order keep
+  std::vector<std::pair<int, int>> pins;   // --pin SIDE:N,N...: (track number, side 1 or 2), in order
   std::optional<std::string> card;         // --card FILE: .pdf or .svg
   bool letter_paper = false;               // --card-paper letter (else A4)
   std::optional<std::string> title;        // --title TEXT: the card's

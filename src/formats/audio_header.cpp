@@ -207,6 +207,7 @@ std::optional<AudioHeader> ReadFlacHeader(const ReadBytesAt& read, std::int64_t 
   const std::int64_t from = std::max<std::int64_t>(0, size - kTailBytes);
   const std::optional<std::int64_t> end = FlacEndByLastFrame(read(from, static_cast<std::size_t>(size - from)), *metadata);
   if (metadata->total > 0 && (!end || *end == metadata->total)) header.frames = metadata->total;
+  if (metadata->total > 0 && !header.frames) header.stated_frames = metadata->total;
   header.tags_read = true;
   header.title = CommentField(metadata->comments, "TITLE");
   header.artist = CommentField(metadata->comments, "ARTIST");

@@ -17,6 +17,10 @@ using ReadBytesAt = std::function<std::string(std::int64_t offset, std::size_t c
 struct AudioHeader {
   std::int64_t rate = 0;               // sample frames per second
   std::optional<std::int64_t> frames;  // none where only a full decode can count them
+  // A count the header states but the file does not bear out (a FLAC whose
+  // last frame ends before STREAMINFO's total): a decode that gives fewer is
+  // of a file cut short. 0 for none.
+  std::int64_t stated_frames = 0;
   bool tags_read = false;              // `title` and `artist` are all the file's tags give
   std::string title, artist;           // UTF-8; empty when the tags give none
 };

@@ -51,11 +51,6 @@ float Shortfall(float tape_seconds, std::int64_t side_one_seconds) {
   return static_cast<float>(static_cast<double>(tape_seconds) - static_cast<double>(side_one_seconds));
 }
 
-[[noreturn]] void CancelSearch(Console& con) {
-  con.PrintText("");
-  con.PrintText("Cancelled: Program was aborted by the user.");
-  EndProgram(0);
-}
 
 void ShowProgress(Program& program) {
   const float mode = program.state.ProgressMode;
@@ -274,6 +269,12 @@ class Search {
 }  // namespace
 
 void SearchSideOne(Program& program) { Search(program).Run(); }
+
+void CancelSearch(Console& con) {
+  con.PrintText("");
+  con.PrintText("Cancelled: Program was aborted by the user.");
+  EndProgram(0);
+}
 
 void DecodeCombination(Program& program) {
   ProgramState& s = program.state;

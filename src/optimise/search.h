@@ -9,6 +9,9 @@ namespace dubsort {
 // in SideOneFlags with the screen cleared. ESC ends the program.
 void SearchSideOne(Program& program);
 
+// ESC during a search: the cancellation line, and the end.
+[[noreturn]] void CancelSearch(Console& con);
+
 // SideOneFlags entries 1..n := the rows of combination number Combination.
 void DecodeCombination(Program& program);
 

@@ -46,20 +46,6 @@
 
 namespace dubsort {
 
-enum class Fill {
-  kOne,      // side one as full as possible, side two the rest
-  kBoth,     // the most music on the two sides, the rest left out
-  kBalance,  // the most music, the sides as equal as they can be
-};
-
-enum class Order {
-  kAny,   // any tracks on either side
-  kKeep,  // each side a run of the list, side two from where side one ends
-};
-
-// Where a row goes, or where a pin holds it.
-enum class Side : std::uint8_t { kNone = 0, kOne = 1, kTwo = 2 };
-
 struct SidesRequest {
   std::vector<std::int64_t> lengths{};  // hundredths; row r (1..n) at index r - 1; rows past 99 are not planned
   std::vector<Side> pins{};             // by row like lengths (or empty: none); kNone leaves a row free

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,6 +37,22 @@ struct TapeModel {
 
   std::int64_t Extra(std::int64_t tracks) const { return tracks <= 0 ? 0 : leader + gap * (tracks - 1); }
 };
+
+// How the two sides are planned: --fill and --order. Fill one with any order
+// is the DOS program's plan.
+enum class Fill {
+  kOne,      // side one as full as possible, side two the rest
+  kBoth,     // the most music on the two sides, the rest left out
+  kBalance,  // the most music, the sides as equal as they can be
+};
+
+enum class Order {
+  kAny,   // any tracks on either side
+  kKeep,  // each side a run of the list, side two from where side one ends
+};
+
+// Where a track goes, or where a pin holds it.
+enum class Side : std::uint8_t { kNone = 0, kOne = 1, kTwo = 2 };
 
 // The one context every step takes: the state record, the console it prints
 // and reads through, and the track files it reads. No step keeps anything
@@ -79,6 +96,19 @@ struct Program {
   // by this number and leaves the winner in it, with Combination and
   // BestCombination left at 0. Unused up to kMostNumberedRows rows.
   WideNumber wide_combination{};
+  // How the sides are planned; fill one in any order is the DOS program's
+  // search.
+  Fill fill = Fill::kOne;
+  Order order = Order::kAny;
+  // After a plan of both sides: each WorkTable row's side (row r at index
+  // r - 1), kNone for a marked track left out, and whether the plan is only
+  // the best found when its time ran out. Empty after the DOS search, whose
+  // SideOneFlags tell the sides.
+  std::vector<Side> row_sides = {};
+  bool plan_cut_short = false;
+  // In a run with sources, the shortest tape that holds every marked track
+  // ("C90"), or empty when none does; no value where it is not told.
+  std::optional<std::string> shortest_tape = {};
 };
 
 // Creates one of the state's arrays with `size` zeroed (or empty) entries. An

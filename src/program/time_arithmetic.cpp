@@ -33,15 +33,25 @@ std::string HundredthsText(std::int64_t hundredths) {
          (part < 10 ? ".0" : ".") + std::to_string(part);
 }
 
+NormalTime Normalise(TimeTriple& total) {
+  NormalTime normal;
+  normal.hundredths_carry = static_cast<float>(std::floor(total.hundredths / kHundredthsPerSecond));
+  total.seconds = static_cast<float>(static_cast<double>(total.seconds) + normal.hundredths_carry);
+  normal.hundredths = static_cast<float>(RoundToInt32(total.hundredths) % 100);
+  normal.seconds_carry = static_cast<float>(std::floor(total.seconds / kSecondsPerMinute));
+  total.minutes = static_cast<float>(static_cast<double>(total.minutes) + normal.seconds_carry);
+  normal.seconds = static_cast<std::int16_t>(RoundToInt32(total.seconds) % 60);
+  normal.minutes = total.minutes;
+  return normal;
+}
+
 void NormaliseTotal(Program& program) {
   ProgramState& s = program.state;
-  TimeTriple& total = s.RunningTotal;
-  s.HundredthsCarry = static_cast<float>(std::floor(total.hundredths / kHundredthsPerSecond));
-  total.seconds = static_cast<float>(static_cast<double>(total.seconds) + s.HundredthsCarry);
-  s.NormalHundredths = static_cast<float>(RoundToInt32(total.hundredths) % 100);
-  s.SecondsCarry = static_cast<float>(std::floor(total.seconds / kSecondsPerMinute));
-  total.minutes = static_cast<float>(static_cast<double>(total.minutes) + s.SecondsCarry);
-  s.NormalSeconds = static_cast<std::int16_t>(RoundToInt32(total.seconds) % 60);
+  const NormalTime normal = Normalise(s.RunningTotal);
+  s.HundredthsCarry = normal.hundredths_carry;
+  s.NormalHundredths = normal.hundredths;
+  s.SecondsCarry = normal.seconds_carry;
+  s.NormalSeconds = normal.seconds;
 }
 
 void ComputeSideOneSeconds(Program& program, std::int64_t extra) {
@@ -53,12 +63,12 @@ void ComputeSideOneSeconds(Program& program, std::int64_t extra) {
       RoundToInt32(total.minutes * kSecondsPerMinute + total.seconds + hundredths / kHundredthsPerSecond);
 }
 
-bool MarkedTracksFit(const ProgramState& state, std::int64_t extra) {
+bool MarkedTracksFit(const ProgramState& state) {
   // Compared in hundredths, so a side of 22.5 minutes is not filled by 22:50.
   // For whole-minute sides this is the same as comparing the whole minutes,
   // since seconds and hundredths stay below one minute.
   const double total = state.RunningTotal.minutes * kHundredthsPerMinute +
-                       state.NormalSeconds * kHundredthsPerSecond + state.NormalHundredths + static_cast<double>(extra);
+                       state.NormalSeconds * kHundredthsPerSecond + state.NormalHundredths;
   return total < state.TapeMinutes * kHundredthsPerMinute;
 }
 

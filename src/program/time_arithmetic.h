@@ -32,6 +32,20 @@ inline void AddToTotal(TimeTriple& total, float minutes, float seconds, float hu
   total.hundredths += hundredths;
 }
 
+// A raw sum carried: its whole minutes, its seconds 0..59 and hundredths
+// 0..99, and the carries out of the hundredths and the seconds.
+struct NormalTime {
+  float minutes = 0;
+  std::int16_t seconds = 0;
+  float hundredths = 0;
+  float hundredths_carry = 0;
+  float seconds_carry = 0;
+};
+
+// The carrying of NormaliseTotal on any sum: `total`'s minutes become the
+// whole minutes, its seconds take in the carried seconds; the rest is given.
+NormalTime Normalise(TimeTriple& total);
+
 // Carries RunningTotal's hundredths into seconds and seconds into minutes,
 // setting NormalSeconds and NormalHundredths. Call once per fresh sum.
 void NormaliseTotal(Program& program);
@@ -41,8 +55,15 @@ void NormaliseTotal(Program& program);
 void ComputeSideOneSeconds(Program& program, std::int64_t extra = 0);
 
 // The fit test, after NormaliseTotal: the marked tracks fit on side one when
-// their normalised time, with `extra` hundredths of tape, is strictly
-// shorter than the tape side.
-bool MarkedTracksFit(const ProgramState& state, std::int64_t extra = 0);
+// their normalised time (the tape a leader and gaps take included) is
+// strictly shorter than the tape side.
+bool MarkedTracksFit(const ProgramState& state);
+
+// Adds the tape a side of `tracks` tracks takes beyond their music (the
+// leader, and a gap between two tracks) to `total`'s hundredths, so that
+// NormaliseTotal gives the side's whole time.
+inline void AddTapeToTotal(TimeTriple& total, const TapeModel& tape, std::int64_t tracks) {
+  AddToTotal(total, 0, 0, static_cast<float>(tape.Extra(tracks)));
+}
 
 }  // namespace dubsort

@@ -143,7 +143,7 @@ class SideDecoder {
   // stopped it), when it cannot go on. `notes` gets the tracks cut at full scale.
   bool Decode(const PlanSide& side, std::string& error, std::vector<std::string>& notes) {
     for (const PlanTrack& track : side.tracks) {
-      if (!SilenceUpTo(SideFrames(track.start))) return false;
+      if (!SilenceUpTo(SideFrames(track.start.value_or(0)))) return false;
       long clipped = 0;
       TrackSignal signal(track.details.audio, SideFrames(track.length), kept_);
       const auto gain = static_cast<float>(std::pow(10.0, track.gain_db.value_or(0) / 20));

@@ -34,7 +34,7 @@ std::string SideCueSheet(const PlanSide& side, std::string_view file_name) {
     sheet += "  TRACK " + TwoDigits(++number) + " AUDIO\n";
     if (!track.details.title.empty()) sheet += "    TITLE " + Quoted(track.details.title) + "\n";
     if (!track.details.artist.empty()) sheet += "    PERFORMER " + Quoted(track.details.artist) + "\n";
-    sheet += "    INDEX 01 " + MsfText(ScaleHalfToEven(track.start, kCdFramesPerSecond, kHundredths)) + "\n";
+    sheet += "    INDEX 01 " + MsfText(ScaleHalfToEven(track.start.value_or(0), kCdFramesPerSecond, kHundredths)) + "\n";
   }
   return sheet;
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <vector>
 
 #include "console/ascii.h"
 #include "console/cp437.h"
@@ -30,30 +31,66 @@ PlanTrack Track(const Program& program, int number, double minutes, double secon
           static_cast<std::int32_t>(seconds), program.track_details[static_cast<std::size_t>(number)]};
 }
 
-// A side of the WorkTable rows whose flag is `flag` (every row when there are
-// no flags: the all-fit end). Its total is summed and normalised by the
-// report's own arithmetic, on a copy of the state, so that plan and report
-// cannot disagree and the run's state stays as the report left it.
-PlanSide Side(const Program& program, const char* name, std::int16_t flag) {
-  Program scratch{program.state, program.console, program.files, {}};
-  ProgramState& s = scratch.state;
+PlanTrack RowTrack(const Program& program, const WorkRow& row) {
+  PlanTrack track = Track(program, static_cast<int>(row[kRowTrackNumber]), row[kRowMinutes], row[kRowSeconds],
+                          row[kRowHundredths]);
+  track.pinned = program.pins[static_cast<std::size_t>(track.number)];
+  return track;
+}
+
+// Whether WorkTable row `row` is on `side`: every row is on side one at the
+// all-fit end, which leaves no flags.
+bool OnSide(const Program& program, std::size_t row, Side side) {
+  if (program.state.SideOneFlags.empty()) return side == Side::kOne;
+  return SideOfRow(program, row) == side;
+}
+
+// A side's tracks, each with its start (the leader, the tracks before it
+// and a gap after each of them), and its running time summed and carried
+// by the report's own arithmetic, so that plan and report cannot disagree.
+PlanSide SidePlan(const Program& program, const char* name, Side on) {
+  const ProgramState& s = program.state;
   PlanSide side{name, {}, 0, false};
-  std::int64_t at = program.tape.leader;  // where the next track starts
-  s.RunningTotal = {};
+  TimeTriple total;
+  std::int64_t start = program.tape.leader;
   for (int row = 1; row <= s.SelectedCount; ++row) {
     const auto r = static_cast<std::size_t>(row);
-    const bool on_side = s.SideOneFlags.empty() ? flag == 1 : s.SideOneFlags[r] == flag;
-    if (!on_side) continue;
+    if (!OnSide(program, r, on)) continue;
     const WorkRow& track = s.WorkTable[r];
-    PlanTrack& added = side.tracks.emplace_back(Track(program, static_cast<int>(track[4]), track[1], track[2], track[3]));
-    added.start = at;
-    at += added.length + program.tape.gap;
-    AddToTotal(s.RunningTotal, track[1], track[2], track[3]);
+    side.tracks.push_back(RowTrack(program, track));
+    side.tracks.back().start = start;
+    start += side.tracks.back().length + program.tape.gap;
+    AddToTotal(total, track[kRowMinutes], track[kRowSeconds], track[kRowHundredths]);
   }
-  NormaliseTotal(scratch);
-  side.total = Hundredths(s.RunningTotal.minutes, s.NormalSeconds, s.NormalHundredths);
-  side.runs_over = SideTwoTooLong(s);
+  AddTapeToTotal(total, program.tape, static_cast<std::int64_t>(side.tracks.size()));
+  const NormalTime normal = Normalise(total);
+  side.total = Hundredths(normal.minutes, normal.seconds, normal.hundredths);
+  side.runs_over = RunsOverTheSide(normal, s.TapeMinutes);
   return side;
+}
+
+// The tracks left out, in track order: those unmarked, and the marked ones
+// the plan of both sides found no room for.
+std::vector<PlanTrack> LeftOut(const Program& program) {
+  const ProgramState& s = program.state;
+  std::vector<PlanTrack> tracks;
+  std::size_t row = 1;
+  for (int number = 1; number <= s.TrackCount; ++number) {
+    const auto i = static_cast<std::size_t>(number);
+    if (s.TrackPlay[i] != 1) {
+      tracks.push_back(Track(program, number, s.TrackMinutes[i], s.TrackSeconds[i], s.TrackHundredths[i]));
+    } else if (row <= static_cast<std::size_t>(s.SelectedCount) && OnSide(program, row++, Side::kNone)) {
+      tracks.push_back(RowTrack(program, s.WorkTable[row - 1]));
+    }
+  }
+  return tracks;
+}
+
+bool AnyPin(const Program& program) {
+  for (int number = 1; number <= program.state.TrackCount; ++number) {
+    if (program.pins[static_cast<std::size_t>(number)] != 0) return true;
+  }
+  return false;
 }
 
 std::string RightAligned(const std::string& text, std::size_t width) {
@@ -61,9 +98,13 @@ std::string RightAligned(const std::string& text, std::size_t width) {
 }
 
 // " 7   6:30  Artist - Title": the number and the length right-aligned, so
-// that the lengths of a side stand in one column.
-std::string TrackLine(const PlanTrack& track) {
+// that the lengths of a side stand in one column; in an extended plan a
+// side's track also says where it starts (" 7   6:30   at 12:31") and that
+// it is pinned.
+std::string TrackLine(const PlanTrack& track, bool extended) {
   std::string line = RightAligned(std::to_string(track.number), 2) + "  " + RightAligned(ShownLength(track), 5);
+  if (extended && track.start) line += "   at " + RightAligned(MinutesSeconds(*track.start), 5);
+  if (extended && track.pinned) line += "  pinned";
   const std::string title = PrintableUtf8(TitleLine(track.details));
   if (!title.empty()) line += "  " + title;
   return line + "\n";
@@ -74,17 +115,54 @@ std::string TrackLine(const PlanTrack& track) {
 // side runs over. A side of negative length (the tape question takes -5)
 // holds nothing: the plan says so rather than that an empty side runs over.
 std::string SideSummary(const PlanSide& side, std::int64_t tape_side) {
-  const std::int64_t shown = side.total / kSecond * kSecond;
   std::string line = "Total running time " + MinutesSeconds(side.total) + ", ";
   if (tape_side < 0) return line + "the side's length is negative\n";
   if (side.runs_over) {
     // Part of a second over counts as a second over.
-    const std::int64_t over = shown - tape_side;
+    const std::int64_t over = side.total - tape_side;
     const std::int64_t rounded_up = (over + kSecond - 1) / kSecond * kSecond;
     return line + "runs over by " + MinutesSeconds(rounded_up) + ": not enough tape for all its tracks\n";
   }
-  const std::int64_t left = tape_side - shown;
+  // The tape that is left, floored to what the line shows: it never
+  // promises a second that is not there.
+  const std::int64_t left = tape_side - side.total;
   return line + MinutesSeconds(left < 0 ? 0 : left) + " left\n";
+}
+
+// "5 s", "2.5 s": a leader or a gap as the options give it.
+std::string SecondsText(std::int64_t hundredths) {
+  std::string text = std::to_string(hundredths / kSecond);
+  if (const std::int64_t part = hundredths % kSecond) {
+    text += (part < 10 ? ".0" : ".") + std::to_string(part);
+    while (text.back() == '0') text.pop_back();
+  }
+  return text + " s";
+}
+
+// The first lines of an extended plan: the tape beyond the side's length,
+// and how the sides were planned.
+std::string ExtendedHeading(const TapePlan& plan) {
+  std::string text;
+  if (plan.leader > 0) text += ", leader " + SecondsText(plan.leader);
+  if (plan.gap > 0) text += ", gap " + SecondsText(plan.gap);
+  text += "\n";
+  if (plan.fill != Fill::kOne || plan.order != Order::kAny) {
+    text += std::string("Fill ") + FillName(plan.fill) + (plan.order == Order::kKeep ? ", the list's order kept" : "") + "\n";
+  }
+  return text;
+}
+
+// The last lines of an extended plan, as the report ends.
+std::string ExtendedEnd(const TapePlan& plan) {
+  std::string text;
+  if (!plan.exact) text += "\nBest found in 2 s; a better plan may exist\n";
+  if (plan.shortest_tape) {
+    const std::string marked = std::to_string(plan.marked) + " marked tracks";
+    text += "\n" + (plan.shortest_tape->empty() ? "No tape up to C120 holds all " + marked
+                                                 : "Shortest tape for all " + marked + ": " + *plan.shortest_tape) +
+            "\n";
+  }
+  return text;
 }
 
 }  // namespace
@@ -94,37 +172,39 @@ std::optional<TapePlan> BuildTapePlan(const Program& program) {
   const ProgramState& s = program.state;
   TapePlan plan;
   plan.tape_side = Hundredths(s.TapeMinutes, 0, 0);
-  plan.tape = program.tape;
-  plan.sides[0] = Side(program, "SIDE ONE", 1);
-  if (program.answer == RunAnswer::kReport) {
-    plan.sides[1] = Side(program, "SIDE TWO", 0);
-  } else {
-    plan.sides[1] = {"SIDE TWO", {}, 0, false};
-  }
-  for (int number = 1; number <= s.TrackCount; ++number) {
-    const auto i = static_cast<std::size_t>(number);
-    if (s.TrackPlay[i] == 1) continue;
-    plan.left_out.push_back(Track(program, number, s.TrackMinutes[i], s.TrackSeconds[i], s.TrackHundredths[i]));
-  }
+  plan.sides[0] = SidePlan(program, "SIDE ONE", Side::kOne);
+  plan.sides[1] = SidePlan(program, "SIDE TWO", Side::kTwo);
+  plan.left_out = LeftOut(program);
+  plan.extended = !program.source_tracks.empty() || program.tape.leader != 0 || program.tape.gap != 0 ||
+                  program.fill != Fill::kOne || program.order != Order::kAny || AnyPin(program);
+  plan.leader = program.tape.leader;
+  plan.gap = program.tape.gap;
+  plan.fill = program.fill;
+  plan.order = program.order;
+  plan.exact = !program.plan_cut_short;
+  plan.marked = s.SelectedCount;
+  plan.shortest_tape = program.shortest_tape;
   return plan;
 }
 
 std::int64_t SideTime(const PlanSide& side) {
-  return side.tracks.empty() ? 0 : side.tracks.back().start + side.tracks.back().length;
+  return side.tracks.empty() ? 0 : side.tracks.back().start.value_or(0) + side.tracks.back().length;
 }
 
 std::string PlanText(const TapePlan& plan) {
-  std::string text = "Tape plan, " + MinutesSeconds(plan.tape_side) + " per side\n";
+  std::string text = "Tape plan, " + MinutesSeconds(plan.tape_side) + " per side";
+  text += plan.extended ? ExtendedHeading(plan) : "\n";
   for (const PlanSide& side : plan.sides) {
     text += "\n" + side.name + "\n";
     if (side.tracks.empty()) text += "(no tracks)\n";
-    for (const PlanTrack& track : side.tracks) text += TrackLine(track);
+    for (const PlanTrack& track : side.tracks) text += TrackLine(track, plan.extended);
     text += SideSummary(side, plan.tape_side);
   }
   if (!plan.left_out.empty()) {
     text += "\nLeft out\n";
-    for (const PlanTrack& track : plan.left_out) text += TrackLine(track);
+    for (const PlanTrack& track : plan.left_out) text += TrackLine(track, plan.extended);
   }
+  if (plan.extended) text += ExtendedEnd(plan);
   return text;
 }
 
@@ -156,5 +236,16 @@ std::string MinutesSeconds(std::int64_t hundredths) {
   const std::uint64_t rest = seconds % 60;
   return (negative ? "-" : "") + std::to_string(seconds / 60) + (rest < 10 ? ":0" : ":") + std::to_string(rest);
 }
+
+const char* FillName(Fill fill) {
+  switch (fill) {
+    case Fill::kBoth: return "both";
+    case Fill::kBalance: return "balance";
+    case Fill::kOne: break;
+  }
+  return "one";
+}
+
+const char* OrderName(Order order) { return order == Order::kKeep ? "keep" : "any"; }
 
 }  // namespace dubsort

@@ -22,10 +22,10 @@ struct PlanTrack {
   std::int32_t minutes = 0;
   std::int32_t seconds = 0;
   TrackDetails details;  // empty texts where the source knew nothing
-  // Where the track starts on its side, from the start of the tape: after
-  // the leader and the tracks before it, each followed by a gap. 0 for a
-  // track left out.
-  std::int64_t start = 0;
+  // On a side: where the track starts, from the start of the side (the
+  // first after the leader), and the side it is pinned to, if any.
+  std::optional<std::int64_t> start = {};
+  int pinned = 0;
   // The gain in dB its recording is made with, where it was set (--even-loudness).
   std::optional<double> gain_db = {};
 };
@@ -39,9 +39,18 @@ struct PlanSide {
 
 struct TapePlan {
   std::int64_t tape_side = 0;  // one side of the tape
-  TapeModel tape;              // its leader and the gap between two tracks
   std::array<PlanSide, 2> sides;
-  std::vector<PlanTrack> left_out;  // unmarked on the selection screen, in track order
+  std::vector<PlanTrack> left_out;  // unmarked, or marked but left out by the plan, in track order
+  // What a plan beyond the DOS program's holds: the run named sources or
+  // asked for the tape or the plan of both sides. A plan without it is
+  // written as it always was.
+  bool extended = false;
+  std::int64_t leader = 0, gap = 0;  // the tape's, as the sides' times count them
+  Fill fill = Fill::kOne;
+  Order order = Order::kAny;
+  bool exact = true;                        // false: the best plan found in its time
+  int marked = 0;                           // the tracks marked on the selection screen
+  std::optional<std::string> shortest_tape;  // as the report's last line tells it
 };
 
 // The plan of a run that ended with the report (side one the search's
@@ -85,5 +94,10 @@ std::string ShownLength(const PlanTrack& track);
 // A time in hundredths as minutes and two-digit seconds ("4:05", "-5:00"),
 // the hundredths dropped as the screens drop them.
 std::string MinutesSeconds(std::int64_t hundredths);
+
+// The names the options give a fill and an order: "one", "both",
+// "balance"; "any", "keep".
+const char* FillName(Fill fill);
+const char* OrderName(Order order);
 
 }  // namespace dubsort

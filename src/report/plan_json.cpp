@@ -16,21 +16,26 @@ using Json = nlohmann::ordered_json;
 // the escapes JSON has for them.
 Json TextOrNull(const std::string& text) { return text.empty() ? Json(nullptr) : Json(WithoutLayoutControls(text)); }
 
-// A track of a side has its start on the tape, and its gain where one was set.
-Json TrackJson(const PlanTrack& track, bool on_side) {
+// A track, with the gain of its recording where one was set; an extended
+// plan adds where its length comes from, its start on its side and the side
+// it is pinned to.
+Json TrackJson(const PlanTrack& track, bool extended) {
   Json json{{"number", track.number},
             {"title", TextOrNull(track.details.title)},
             {"artist", TextOrNull(track.details.artist)},
             {"path", TextOrNull(track.details.path)},
             {"length", track.length}};
-  if (on_side) json["start"] = track.start;
   if (track.gain_db) json["gain_db"] = *track.gain_db;
+  if (!extended) return json;
+  json["length_from"] = track.details.length_from_list ? "playlist" : "file";
+  if (track.start) json["start"] = *track.start;
+  json["pinned"] = track.pinned ? Json(track.pinned) : Json(nullptr);
   return json;
 }
 
-Json TracksJson(const std::vector<PlanTrack>& tracks, bool on_side) {
+Json TracksJson(const std::vector<PlanTrack>& tracks, bool extended) {
   Json list = Json::array();
-  for (const PlanTrack& track : tracks) list.push_back(TrackJson(track, on_side));
+  for (const PlanTrack& track : tracks) list.push_back(TrackJson(track, extended));
   return list;
 }
 
@@ -64,15 +69,23 @@ std::string PlanJson(const TapePlan& plan) {
   Json sides = Json::array();
   for (const PlanSide& side : plan.sides) {
     sides.push_back(Json{{"name", side.name},
-                         {"tracks", TracksJson(side.tracks, true)},
+                         {"tracks", TracksJson(side.tracks, plan.extended)},
                          {"total", side.total},
                          {"left", plan.tape_side - side.total}});
   }
-  const Json json{{"tape_side", plan.tape_side},
-                  {"leader", plan.tape.leader},
-                  {"gap", plan.tape.gap},
-                  {"sides", sides},
-                  {"left_out", TracksJson(plan.left_out, false)}};
+  Json json{{"tape_side", plan.tape_side}};
+  if (plan.extended) {
+    json["leader"] = plan.leader;
+    json["gap"] = plan.gap;
+    json["fill"] = FillName(plan.fill);
+    json["order"] = OrderName(plan.order);
+  }
+  json["sides"] = sides;
+  json["left_out"] = TracksJson(plan.left_out, plan.extended);
+  if (plan.extended) {
+    json["exact"] = plan.exact;
+    json["shortest_tape"] = plan.shortest_tape && !plan.shortest_tape->empty() ? Json(*plan.shortest_tape) : Json(nullptr);
+  }
   // Malformed UTF-8 from a source becomes U+FFFD rather than an exception:
   // JSON text is UTF-8 by definition.
   return EscapeDelAndC1(json.dump(2, ' ', false, Json::error_handler_t::replace)) + "\n";

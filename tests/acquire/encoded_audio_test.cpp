@@ -192,8 +192,23 @@ TEST_F(Encoded, LengthsThatCannotBeKnownAreRefusedWithTheirReasons) {
   // A FLAC cut short: STREAMINFO gives the whole count, its last frame
   // ends before it, and a decode meets the cut frame.
   const std::string cut_flac = Make("cut.flac", "flac -s -o {out} {in44}");
-  fs::resize_file(cut_flac, fs::file_size(cut_flac) / 2);
+  {
+    // Halfway between two frame headers, never where one frame ends: a cut
+    // there would leave a whole, shorter stream.
+    const std::string bytes = ReadAll(cut_flac);
+    const std::size_t next = bytes.find("\xff\xf8", bytes.size() / 2);
+    const std::size_t before = bytes.rfind("\xff\xf8", bytes.size() / 2);
+    ASSERT_NE(next, std::string::npos);
+    fs::resize_file(cut_flac, (before + next) / 2);
+  }
   const std::string cut_flac_time = TimeText(HundredthsOf(DecodedFrames(cut_flac).value_or(-1), 44100));
+  // A FLAC cut where a frame ends: whole frames, short of STREAMINFO's total.
+  const std::string boundary_flac = Make("boundary.flac", "flac -s -o {out} {in44}");
+  {
+    const std::string bytes = ReadAll(boundary_flac);
+    fs::resize_file(boundary_flac, bytes.find("\xff\xf8", bytes.size() / 2));
+  }
+  const std::string boundary_time = TimeText(HundredthsOf(DecodedFrames(boundary_flac).value_or(-1), 44100));
   // A WAV whose data chunk says 0, with audio after it.
   const std::string zero = Make("zero.wav", "sox {in22} {out}");
   {
@@ -207,6 +222,7 @@ TEST_F(Encoded, LengthsThatCannotBeKnownAreRefusedWithTheirReasons) {
   const Case cases[] = {
       {cut, "the stream ends inside a frame at " + cut_time},
       {cut_flac, "the stream ends inside a frame at " + cut_flac_time},
+      {boundary_flac, "the stream ends at " + boundary_time + ", short of the 0:02.35 its header gives"},
       {empty_flac, "the stream decodes to no audio"},
       {zero, "the stream decodes to no audio"},
   };

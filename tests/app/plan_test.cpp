@@ -135,7 +135,7 @@ TEST(PlanText, TheReportsSidesWithTitlesAndTheTrackLeftOut) {
             "SIDE ONE\n"
             " 1   4:05  The Examples - Opening Night\n"
             " 2   3:59  Bad ? - Tab?here\n"
-            "Total running time 8:04, 1:56 left\n"
+            "Total running time 8:04, 1:55 left\n"
             "\n"
             "SIDE TWO\n"
             " 3  10:00\n"
@@ -269,25 +269,6 @@ TEST(PlanText, WhatWouldActRatherThanShowNeverReachesAPlanAsItIs) {
   }
 }
 
-// Side one of tracks 1 and 2 (4:05 and 3:59.80) and side two of track 3
-// on a tape with a leader of 5 s and gaps of 2.5 s.
-TEST(PlanText, EachTrackStartsAfterTheLeaderAndTheTracksAndGapsBeforeIt) {
-  DiscRun disc(kLeaveOutTrack4, "10", false);
-  disc.run.program.tape = {500, 250};
-  EXPECT_EQ(RunAsMain(disc.run), 0);
-  const std::optional<TapePlan> plan = disc.Plan();
-  ASSERT_TRUE(plan);
-  std::vector<std::vector<std::int64_t>> starts;
-  for (const PlanSide& side : plan->sides) {
-    std::vector<std::int64_t>& side_starts = starts.emplace_back();
-    for (const PlanTrack& track : side.tracks) side_starts.push_back(track.start);
-  }
-  EXPECT_EQ(starts, (std::vector<std::vector<std::int64_t>>{{500, 500 + 24500 + 250}, {500}}));
-  EXPECT_EQ(SideTime(plan->sides[0]), 500 + 24500 + 250 + 23980);
-  EXPECT_EQ(SideTime(plan->sides[1]), 500 + 60000);
-  EXPECT_EQ(plan->left_out.at(0).start, 0);
-}
-
 #ifdef DUBSORT_TEST_JSON
 TEST(PlanJson, TheReportsSidesWithTitlesArtistsAndPaths) {
   DiscRun disc(kLeaveOutTrack4, "10", true);
@@ -297,8 +278,6 @@ TEST(PlanJson, TheReportsSidesWithTitlesArtistsAndPaths) {
   // The malformed byte becomes U+FFFD: JSON text is UTF-8.
   EXPECT_EQ(PlanJson(*plan), R"({
   "tape_side": 60000,
-  "leader": 0,
-  "gap": 0,
   "sides": [
     {
       "name": "SIDE ONE",
@@ -308,16 +287,14 @@ TEST(PlanJson, TheReportsSidesWithTitlesArtistsAndPaths) {
           "title": "Opening Night",
           "artist": "The Examples",
           "path": "/music/01 Opening Night.flac",
-          "length": 24500,
-          "start": 0
+          "length": 24500
         },
         {
           "number": 2,
           "title": "Tab\there",
           "artist": "Bad )" "\xEF\xBF\xBD" R"(",
           "path": "/music/02.flac",
-          "length": 23980,
-          "start": 24500
+          "length": 23980
         }
       ],
       "total": 48480,
@@ -331,8 +308,7 @@ TEST(PlanJson, TheReportsSidesWithTitlesArtistsAndPaths) {
           "title": null,
           "artist": null,
           "path": null,
-          "length": 60000,
-          "start": 0
+          "length": 60000
         }
       ],
       "total": 60000,

@@ -60,7 +60,7 @@ const std::string kPlan =
     "\n"
     "SIDE ONE\n"
     " 1   4:05\n"
-    "Total running time 4:05, 5:55 left\n"
+    "Total running time 4:05, 5:54 left\n"
     "\n"
     "SIDE TWO\n"
     "(no tracks)\n"

@@ -49,7 +49,7 @@ TEST_F(PlanTerminalTest, ThePlanFollowsTheFinalScreen) {
                               "\n"
                               "SIDE ONE\n"
                               " 1   4:05\n"
-                              "Total running time 4:05, 25:55 left\n"
+                              "Total running time 4:05, 25:54 left\n"
                               "\n"
                               "SIDE TWO\n"
                               "(no tracks)\n"

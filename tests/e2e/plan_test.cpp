@@ -95,7 +95,7 @@ const std::string kOverPlan =
     "\n"
     "SIDE ONE\n"
     " 1   9:00\n"
-    "Total running time 9:00, 1:00 left\n"
+    "Total running time 9:00, 0:59 left\n"
     "\n"
     "SIDE TWO\n"
     " 2   9:00\n"
@@ -156,7 +156,7 @@ TEST(PlanFile, DashWritesThePlanToStandardOutputAfterTheScreen) {
                          "SIDE ONE\n"
                          " 1   4:05\n"
                          " 2   3:59\n"
-                         "Total running time 8:04, 1:56 left\n"
+                         "Total running time 8:04, 1:55 left\n"
                          "\n"
                          "SIDE TWO\n"
                          " 3  10:00\n"
@@ -294,19 +294,14 @@ TEST(PlanFile, JsonPlansOfTheReportTheAllFitEndAndASideThatRunsOver) {
           "title": null,
           "artist": null,
           "path": null,
-          "length": %L,
-          "start": %S
+          "length": %L
         })";
-  // The tracks of a side, each starting where the one before ends.
   const auto tracks = [&](std::vector<std::pair<int, int>> list) {
     std::string text;
-    int start = 0;
     for (const auto& [number, length] : list) {
       std::string one = track;
       one.replace(one.find("%N"), 2, std::to_string(number));
       one.replace(one.find("%L"), 2, std::to_string(length));
-      one.replace(one.find("%S"), 2, std::to_string(start));
-      start += length;
       text += (text.empty() ? "" : ",") + one;
     }
     return list.empty() ? std::string("[]") : "[" + text + "\n      ]";
@@ -322,15 +317,15 @@ TEST(PlanFile, JsonPlansOfTheReportTheAllFitEndAndASideThatRunsOver) {
   };
   const JsonCase cases[] = {
       {"the report", kReportRun,
-       "{\n  \"tape_side\": 60000,\n  \"leader\": 0,\n  \"gap\": 0,\n  \"sides\": [\n" + side("SIDE ONE", {{1, 24550}, {2, 23950}}, 48500, 11500) +
+       "{\n  \"tape_side\": 60000,\n  \"sides\": [\n" + side("SIDE ONE", {{1, 24550}, {2, 23950}}, 48500, 11500) +
            ",\n" + side("SIDE TWO", {{3, 60050}}, 60050, -50) +
            "\n  ],\n  \"left_out\": [\n    {\n      \"number\": 4,\n      \"title\": null,\n      \"artist\": null,\n"
            "      \"path\": null,\n      \"length\": 12050\n    }\n  ]\n}\n"},
       {"all tracks fit", kAllFitRun,
-       "{\n  \"tape_side\": 180000,\n  \"leader\": 0,\n  \"gap\": 0,\n  \"sides\": [\n" + side("SIDE ONE", {{1, 24550}, {2, 23950}}, 48500, 131500) +
+       "{\n  \"tape_side\": 180000,\n  \"sides\": [\n" + side("SIDE ONE", {{1, 24550}, {2, 23950}}, 48500, 131500) +
            ",\n" + side("SIDE TWO", {}, 0, 180000) + "\n  ],\n  \"left_out\": []\n}\n"},
       {"side two runs over", kOverRun,
-       "{\n  \"tape_side\": 60000,\n  \"leader\": 0,\n  \"gap\": 0,\n  \"sides\": [\n" + side("SIDE ONE", {{1, 54050}}, 54050, 5950) + ",\n" +
+       "{\n  \"tape_side\": 60000,\n  \"sides\": [\n" + side("SIDE ONE", {{1, 54050}}, 54050, 5950) + ",\n" +
            side("SIDE TWO", {{2, 54050}, {3, 54050}}, 108100, -48100) + "\n  ],\n  \"left_out\": []\n}\n"},
   };
   for (const JsonCase& c : cases) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -166,6 +167,60 @@ TEST_F(SourcesBatchRun, WithoutTheCardsLibrariesTheCardIsRefusedAtOnce) {
             "install libcairo2-dev libpango1.0-dev, then build it again)\nTry 'dubsort --help'.\n");
 }
 
+// A mono WAV of 8-bit silence at 8 kHz: `hundredths` long exactly.
+std::string SilentWav(int hundredths) {
+  const std::uint32_t samples = static_cast<std::uint32_t>(hundredths) * 80;
+  std::string wav = "RIFF";
+  const auto put = [&wav](std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) wav += static_cast<char>(value >> (8 * i) & 0xff);
+  };
+  put(36 + samples + samples % 2, 4);
+  wav += "WAVEfmt ";
+  put(16, 4), put(1, 2), put(1, 2), put(8000, 4), put(8000, 4), put(1, 2), put(8, 2);
+  wav += "data";
+  put(samples, 4);
+  return wav + std::string(samples + samples % 2, '\x80');
+}
+
+// The issue's own run: a folder of audio files, a cue sheet and a playlist,
+// and the exact best side one of their tracks.
+TEST_F(SourcesBatchRun, AFolderACueSheetAndAPlaylistMakeOneTape) {
+  std::filesystem::create_directory(folder / "Album");
+  WriteFile(folder / "Album/1 First.wav", SilentWav(6025));
+  WriteFile(folder / "Album/2 Second.wav", SilentWav(4512));
+  const RunResult run = Run("\r", {"/T:2"}, {"Album", "album.cue", "mix.m3u"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  // 1:00.25, 0:45.12, 0:10, 0:15, 0:15, 3:05, 3:05: the most below 2:00 is
+  // 1:00.25 + 0:45.12 + 0:10 (1:55.37), the first such set.
+  EXPECT_EQ(run.out,
+            "\n"
+            "      TRACKS: SIDE ONE\n"
+            " 1  2  3\n"
+            "Total running time    1:55\n"
+            "\n"
+            "      TRACKS: SIDE TWO\n"
+            " 4  5  6  7\n"
+            "Total running time    6:40\n"
+            "\n"
+            "There is not enough tape to record all SIDE TWO tracks.\n"
+            "If you want, you can optimise these tracks by re-running Dubsort with\n"
+            "only these tracks selected.\n"
+            "\n"
+            "Shortest tape for all 7 marked tracks: C46\n");
+}
+
+// Sixty tracks are planned as thirty are: the search's winner, the report.
+TEST_F(SourcesBatchRun, SixtyTracksArePlanned) {
+  std::string list;
+  for (int i = 1; i <= 60; ++i) list += "Song " + std::to_string(i) + " " + std::to_string(2 + i % 5) + ":" + std::to_string(10 + i % 47) + "\n";
+  WriteFile(folder / "sixty.txt", list);
+  const RunResult run = Run("\r", {"--tape", "C120"}, {"sixty.txt"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_TRUE(run.out.starts_with("\n      TRACKS: SIDE ONE\n")) << run.out;
+  // Side one is filled to the second below the hour: nothing else is as full.
+  EXPECT_NE(run.out.find("Total running time   59:59\n"), std::string::npos) << run.out;
+}
+
 struct Refused {
   std::vector<std::string> options, sources;
   int status;
@@ -176,6 +231,7 @@ TEST_F(SourcesBatchRun, WhatCannotBeTakenIsToldBeforeAnythingIsDrawn) {
   WriteFile(folder / "notes.bin", "not a source");
   std::filesystem::create_directory(folder / "empty");
   WriteFile(folder / "fifty.m3u", StreamPlaylist(50, 60));
+  WriteFile(folder / "gone.m3u", "#EXTM3U\n\nmissing.flac\n");
   const Refused cases[] = {
       {{"/D:d"}, {"cd"}, 2, "/D: and a source cannot be given together"},
       {{"/T:30", "--tape", "C60"}, {"cd"}, 2, "/T: and --tape cannot be given together"},
@@ -185,6 +241,7 @@ TEST_F(SourcesBatchRun, WhatCannotBeTakenIsToldBeforeAnythingIsDrawn) {
       {{}, {"cd", "notes.bin"}, 1, "DIR/notes.bin: not a kind of source dubsort reads"},
       {{}, {"empty"}, 1, "DIR/empty: no tracks in it"},
       {{}, {"fifty.m3u", "cd", "fifty.m3u"}, 1, "102 tracks in the sources; at most 99 can be planned at once"},
+      {{}, {"cd", "gone.m3u"}, 1, "DIR/gone.m3u:3: missing.flac: no such file"},
       {{"--card", "card.png"}, {"cd"}, 2, "option '--card' needs a file name ending in .pdf or .svg"},
       {{"--card-paper", "a5"}, {"cd"}, 2, "option '--card-paper' needs a4 or letter"},
   };

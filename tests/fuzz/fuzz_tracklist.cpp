@@ -23,20 +23,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   std::vector<dubsort::PlaylistEntry> by_lines, alone;
   dubsort::Refusal first_refused;
-  dubsort::LineCounter lines(text);
-  for (const std::string_view line : dubsort::SheetLines(text)) {
+  for (const dubsort::SheetLine& line : dubsort::SheetLines(text)) {
     if (by_lines.size() == dubsort::kMostPlaylistEntries) break;
     // After a line end, so that a byte order mark it starts with stays
     // part of it, as in the whole.
-    const dubsort::Refusal refused = dubsort::ParseTracklist("\n" + std::string(line), alone);
+    const dubsort::Refusal refused = dubsort::ParseTracklist("\n" + std::string(line.text), alone);
     FUZZ_CHECK(alone.size() <= 1);
     if (refused) {
       // "2: why" alone is "N: why" at its line in the whole.
       FUZZ_CHECK(refused.text.compare(0, 3, "2: ") == 0);
-      first_refused = dubsort::RefuseAtLine(refused.code, lines.LineOf(line), refused.text.substr(3));
+      first_refused = dubsort::RefuseAtLine(refused.code, line.number, refused.text.substr(3));
       by_lines.clear();
       break;
     }
+    for (dubsort::PlaylistEntry& entry : alone) entry.line = line.number;
     by_lines.insert(by_lines.end(), alone.begin(), alone.end());
   }
   FUZZ_CHECK(SameResult(refusal, entries, first_refused, by_lines));

@@ -47,7 +47,7 @@ inline void CheckListResult(std::string_view text, const dubsort::Refusal& refus
 inline bool SameEntries(const std::vector<dubsort::PlaylistEntry>& a, const std::vector<dubsort::PlaylistEntry>& b) {
   return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const auto& x, const auto& y) {
     return x.path == y.path && x.url == y.url && x.hundredths == y.hundredths && x.title == y.title &&
-           x.artist == y.artist;
+           x.artist == y.artist && x.line == y.line;
   });
 }
 

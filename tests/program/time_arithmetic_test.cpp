@@ -206,8 +206,9 @@ TEST(MarkedTracksFit, CountsTheTapeBeyondTheTracks) {
     ProgramState& s = run.state();
     s.TapeMinutes = 30;
     s.RunningTotal = {29, 50, 0};
+    AddTapeToTotal(s.RunningTotal, {static_cast<std::int32_t>(c.extra), 0}, 1);
     NormaliseTotal(run.program);
-    EXPECT_EQ(MarkedTracksFit(s, c.extra), c.fits) << c.extra;
+    EXPECT_EQ(MarkedTracksFit(s), c.fits) << c.extra;
   }
 }
 

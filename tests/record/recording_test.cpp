@@ -181,6 +181,11 @@ TEST(SideSheets, ATracksMainFileIsTheOneMostOfItComesFrom) {
   EXPECT_EQ(MainFile({{Coding::kDecoded, "a.flac", 0, 99999}, {Coding::kDecoded, "whole.flac"}}), "whole.flac");
 }
 
+TEST(SideSheets, ASidesTimeEndsWithItsLastTrack) {
+  EXPECT_EQ(SideTime(kSide), 37649 + 6001);
+  EXPECT_EQ(SideTime(PlanSide{"SIDE TWO", {}, 0, false}), 0);
+}
+
 TEST(SideSheets, TheSidesFilesAreNamedByNumberAndFormat) {
   EXPECT_EQ(SideFileName(1, RecordFormat::kFlac), "side-1.flac");
   EXPECT_EQ(SideFileName(2, RecordFormat::kWav), "side-2.wav");

@@ -135,4 +135,62 @@ TEST(PrintSideReport, SecondsBelowTenGetALeadingZero) {
 }
 
 }  // namespace
+// ---- A plan of both sides ----
+
+// The sides as the planner of both sides leaves them: each row's side, the
+// left out ones in a block of their own in the same form, and what the run
+// adds after the report (a plan cut short, the shortest tape).
+TEST(PrintSideReport, TracksLeftOutFollowInABlockOfTheirOwn) {
+  TestProgram t;
+  PrepareSearch(t.state(), {{4, 5, 20, 1}, {3, 59, 50, 2}, {10, 0, 0, 4}, {6, 30, 0, 7}, {8, 1, 0, 9}}, 15);
+  t.program.row_sides = {Side::kOne, Side::kTwo, Side::kNone, Side::kOne, Side::kNone};
+  t.program.plan_cut_short = true;
+  t.program.shortest_tape = "C90";
+  EXPECT_EQ(Report(t, {0, 1, 0, 0, 1, 0}), 0);
+  EXPECT_EQ(ScreenText(t.screen()),
+            "\n"
+            "      TRACKS: SIDE ONE\n"
+            " 1  7\n"
+            "Total running time   10:35\n"
+            "\n"
+            "      TRACKS: SIDE TWO\n"
+            " 2\n"
+            "Total running time    3:59\n"
+            "\n"
+            "      TRACKS: LEFT OUT\n"
+            " 4  9\n"
+            "Total running time   18:01\n"
+            "\n"
+            "Best found in 2 s; a better plan may exist\n"
+            "\n"
+            "Shortest tape for all 5 marked tracks: C90");
+  EXPECT_EQ(Backgrounds(t.screen(), 10), std::string(29, '9') + std::string(51, '0'));
+}
+
+TEST(PrintSideReport, NoTapeHoldsThemAll) {
+  TestProgram t;
+  PrepareSearch(t.state(), {{40, 0, 0, 1}, {50, 0, 0, 2}}, 45);
+  t.program.shortest_tape = "";
+  EXPECT_EQ(Report(t, {0, 1, 0}), 0);
+  EXPECT_TRUE(ScreenText(t.screen()).ends_with("\n\nNo tape up to C120 holds all 2 marked tracks")) << ScreenText(t.screen());
+}
+
+// A side's running time counts its leader and the gaps between its tracks:
+// 4:05.20 + 3:59.50 + 10 s of leader + one gap of 4 s.
+TEST(PrintSideReport, ASidesTimeCountsItsLeaderAndGaps) {
+  TestProgram t;
+  PrepareSearch(t.state(), {{4, 5, 20, 1}, {3, 59, 50, 2}, {10, 0, 0, 4}}, 15);
+  t.program.tape = {1000, 400};
+  EXPECT_EQ(Report(t, {0, 1, 1, 0}), 0);
+  EXPECT_EQ(ScreenText(t.screen()),
+            "\n"
+            "      TRACKS: SIDE ONE\n"
+            " 1  2\n"
+            "Total running time    8:18\n"
+            "\n"
+            "      TRACKS: SIDE TWO\n"
+            " 4\n"
+            "Total running time   10:10");
+}
+
 }  // namespace dubsort

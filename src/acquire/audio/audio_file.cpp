@@ -95,6 +95,14 @@ Refusal ReadAudioFile(const std::string& path, AudioFile& file) {
     if (read.samples <= 0) {
       if (Refusal counted = CountFrames(*stream, read.samples)) return counted;
     }
+    // Whole frames that stop short of the count the header states: a copy or
+    // a download cut where a frame ended.
+    if (header && header->stated_frames > read.samples) {
+      return Refuse(kUnknownMedium, "the stream ends at " + HundredthsText(ScaleHalfToEven(read.samples, 100, read.rate)) +
+                                        ", short of the " +
+                                        HundredthsText(ScaleHalfToEven(header->stated_frames, 100, read.rate)) +
+                                        " its header gives");
+    }
     if (!tagged) tagged = stream->Tags(KeepTag, &read);
   }
   if (!tagged && kind->taglib_format != 0) ReadTaglibTags(fd.get(), kind->taglib_format, read);
