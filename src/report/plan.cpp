@@ -177,6 +177,12 @@ std::optional<TapePlan> BuildTapePlan(const Program& program) {
   plan.left_out = LeftOut(program);
   plan.extended = !program.source_tracks.empty() || program.tape.leader != 0 || program.tape.gap != 0 ||
                   program.fill != Fill::kOne || program.order != Order::kAny || AnyPin(program);
+  // The warning's whole seconds let a side pass the tape by up to 0.99 s; a
+  // plan of the new kinds, whose leader and gaps are times to the hundredth,
+  // says so rather than that the side has "0:00 left".
+  if (plan.extended) {
+    for (PlanSide& side : plan.sides) side.runs_over = side.runs_over || side.total > plan.tape_side;
+  }
   plan.leader = program.tape.leader;
   plan.gap = program.tape.gap;
   plan.fill = program.fill;

@@ -34,7 +34,7 @@ struct PlanSide {
   std::string name;  // "SIDE ONE" or "SIDE TWO"
   std::vector<PlanTrack> tracks;
   std::int64_t total = 0;  // the running time, normalised as the report prints it
-  bool runs_over = false;  // the shortage warning's test, which counts whole seconds only
+  bool runs_over = false;  // the shortage warning's test (whole seconds); in an extended plan, any time past the side
 };
 
 struct TapePlan {

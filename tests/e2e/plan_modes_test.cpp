@@ -1,6 +1,7 @@
 // The plans of both sides, from sources on the command line: the fill modes,
 // the list's order, pins, the leader and gaps, the shortest tape. Six tracks
 // of a tracklist, 45 minutes in all, on 20-minute sides.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -161,6 +162,21 @@ TEST_F(PlanModesBatchRun, ThePlanGivesTheStartsTheFillThePinsAndTheShortestTape)
   EXPECT_EQ(plan["left_out"][0]["number"], 4);
   EXPECT_FALSE(plan["left_out"][0].contains("start"));
 #endif
+}
+
+// The screen keeps the shortage warning's whole seconds, by which side two
+// passes a 20-minute side unwarned at 20:00.30; the plan, which gives the
+// leader to the hundredth, says that the side runs over.
+TEST_F(PlanModesBatchRun, ThePlanSaysASideRunsOverByAPartOfASecond) {
+  WriteFile(folder / "two.csv", "Title,Artist,Track Duration (ms)\nAlpha,A,1140000\nBeta,B,1199800\n");
+  const RunResult run = RunBatch("\r", {.arguments = {"--tape", "20", "--leader", "0.5", "--plan", "-", folder / "two.csv"}});
+  ASSERT_EQ(run.status, 0);
+  EXPECT_THAT(run.out, ::testing::HasSubstr(Side("SIDE TWO", " 2", "20:00") + "\nShortest tape"));
+  EXPECT_THAT(run.out, ::testing::EndsWith("SIDE TWO\n"
+                                           " 2  19:59   at  0:00  B - Beta\n"
+                                           "Total running time 20:00, runs over by 0:01: not enough tape for all its tracks\n"
+                                           "\n"
+                                           "Shortest tape for all 2 marked tracks: C46\n"));
 }
 
 TEST_F(PlanModesBatchRun, OptionsThatCannotBeTaken) {
