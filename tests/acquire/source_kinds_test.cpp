@@ -87,8 +87,30 @@ TEST(SourceKinds, TheReadmeNamesExactlyTheKindsOfTheTable) {
   ExpectTheKinds({rows.begin() + 1, rows.end()}, '|', 2);  // after the |---| line
 }
 
+// A table's rows as tbl reads them: a cell "T{" goes on, over lines, up to
+// the line that starts with "T}".
+std::vector<std::string> TblRows(const std::vector<std::string>& lines) {
+  std::vector<std::string> rows;
+  bool in_block = false;
+  for (const std::string& line : lines) {
+    if (in_block) {
+      in_block = !line.starts_with("T}");
+      std::string& row = rows.back();
+      if (!in_block) row += line.substr(2);
+      else row += (row.empty() || row.ends_with('\t') ? "" : " ") + line;
+    } else {
+      rows.push_back(line);
+    }
+    if (rows.back().ends_with("T{")) {
+      rows.back().resize(rows.back().size() - 2);
+      in_block = true;
+    }
+  }
+  return rows;
+}
+
 TEST(SourceKinds, TheManualNamesExactlyTheKindsOfTheTable) {
-  const std::vector<std::string> rows = TableRows(Lines("dubsort.1"), "Kind\tExample\t", ".TE");
+  const std::vector<std::string> rows = TblRows(TableRows(Lines("dubsort.1"), "Kind\tExample\t", ".TE"));
   ASSERT_FALSE(rows.empty());
   ExpectTheKinds(rows, '\t', 0);
 }
