@@ -57,6 +57,9 @@ bool ParseM3uPath(std::string_view line, PlaylistEntry& entry);
 // another URL, a file URL of another host, or one that names no path.
 std::optional<std::string> FileUrlPath(std::string_view url);
 
+// "%41" as "A"; a "%" without two hex digits after it stands as it is.
+std::string PercentDecoded(std::string_view text);
+
 // "KeyN=value" of a .pls, key in any case; `index` is N (1 up).
 struct PlsLine {
   enum class Key { kFile, kTitle, kLength };

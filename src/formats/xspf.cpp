@@ -42,27 +42,6 @@ std::size_t SchemeLength(std::string_view uri) {
   return 0;
 }
 
-int HexDigit(char c) {
-  c = AsciiLower(c);
-  if (IsAsciiDigit(c)) return c - '0';
-  return c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
-}
-
-std::string PercentDecoded(std::string_view text) {
-  std::string decoded;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const int high = text[i] == '%' && i + 2 < text.size() ? HexDigit(text[i + 1]) : -1;
-    const int low = high >= 0 ? HexDigit(text[i + 2]) : -1;
-    if (low >= 0) {
-      decoded += static_cast<char>(high * 16 + low);
-      i += 2;
-    } else {
-      decoded += text[i];
-    }
-  }
-  return decoded;
-}
-
 Refusal ReadTrack(const XmlDocument& document, const XmlElement& track, PlaylistEntry& entry) {
   if (const XmlElement* location = FirstChild(document, track, "location", true)) {
     SetXspfLocation(location->text, entry);
@@ -127,6 +106,7 @@ void SetXspfLocation(std::string_view location, PlaylistEntry& entry) {
     path.remove_prefix(2 + host.size());
   }
   entry.url = elsewhere;
+  entry.file.clear();
   if (elsewhere) {
     entry.path = std::string(location);
     return;
@@ -138,6 +118,7 @@ void SetXspfLocation(std::string_view location, PlaylistEntry& entry) {
       decoded[2] == ':' && (decoded.size() == 3 || decoded[3] == '/')) {
     entry.path.erase(0, 1);
   }
+  entry.file = entry.path;
 }
 
 }  // namespace dubsort

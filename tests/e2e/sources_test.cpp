@@ -2,6 +2,7 @@
 // screen is taken, the tracks of all of them numbered from 1 in one list, and
 // every source that cannot be read told on standard error before anything is
 // drawn.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -207,6 +208,29 @@ TEST_F(SourcesBatchRun, AFolderACueSheetAndAPlaylistMakeOneTape) {
             "only these tracks selected.\n"
             "\n"
             "Shortest tape for all 7 marked tracks: C46\n");
+}
+
+// Every kind of playlist measures the files it names, by a relative path,
+// escaped or not, or by a file URL; the lengths the lists give (1:39) only
+// stand in for a file that cannot be read.
+TEST_F(SourcesBatchRun, EveryKindOfPlaylistMeasuresTheFilesItNames) {
+  WriteFile(folder / "a b.wav", SilentWav(6025));
+  const std::string url = "file://" + std::string(folder / "a%20b.wav");
+  WriteFile(folder / "mix2.m3u", "#EXTM3U\n#EXTINF:99,M3U\na b.wav\n");
+  WriteFile(folder / "mix.pls", "[playlist]\nFile1=a b.wav\nLength1=99\nNumberOfEntries=1\n");
+  WriteFile(folder / "mix.xspf",
+            "<?xml version=\"1.0\"?>\n<playlist version=\"1\" xmlns=\"http://xspf.org/ns/0/\"><trackList>\n"
+            "<track><location>a%20b.wav</location><duration>99000</duration></track>\n"
+            "<track><location>" + url + "</location><duration>99000</duration></track>\n"
+            "</trackList></playlist>\n");
+  const RunResult run = Run("\r", {"--tape", "45", "--plan", "-"}, {"mix2.m3u", "mix.pls", "mix.xspf"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_THAT(run.out, ::testing::HasSubstr("\nSIDE ONE\n"
+                                            " 1   1:00   at  0:00  M3U\n"
+                                            " 2   1:00   at  1:00  a b\n"
+                                            " 3   1:00   at  2:00  a b\n"
+                                            " 4   1:00   at  3:00  a b\n"
+                                            "Total running time 4:01, 40:59 left\n"));
 }
 
 // Sixty tracks are planned as thirty are: the search's winner, the report.

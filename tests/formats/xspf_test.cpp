@@ -51,10 +51,12 @@ TEST(SetXspfLocation, FileUrlsPathsAndOtherUrls) {
   };
   for (const Case& c : cases) {
     PlaylistEntry entry;
-    entry.path = "old";
+    entry.path = entry.file = "old";
     entry.url = true;
     SetXspfLocation(c.location, entry);
     EXPECT_EQ((entry.url ? "url:" : "") + entry.path, c.expected) << '"' << c.location << '"';
+    // The file the reader opens: the path, none for a URL.
+    EXPECT_EQ(entry.file, entry.url ? "" : entry.path) << '"' << c.location << '"';
   }
 }
 
