@@ -158,7 +158,7 @@ void ProcessTracks(Program& program) {
   CreateArray(s.SideOneFlags, static_cast<std::size_t>(s.SelectedCount) + 1);
   // Beyond kMostNumberedRows rows 2^n outgrows the field; the search then
   // numbers its combinations in Program::wide_combination.
-  s.CombinationCount = s.SelectedCount <= kMostNumberedRows ? std::int32_t{1} << s.SelectedCount : 0;
+  s.CombinationCount = Numbered(s) ? std::int32_t{1} << s.SelectedCount : 0;
   con.PrintText("");
   if (PlansBothSides(program)) {
     PlanBothSides(program);

@@ -22,9 +22,7 @@ SidesRequest Request(const Program& program) {
   request.order = program.order;
   for (int row = 1; row <= s.SelectedCount; ++row) {
     const WorkRow& track = s.WorkTable[static_cast<std::size_t>(row)];
-    request.lengths.push_back(static_cast<std::int64_t>(track[kRowMinutes]) * 6000 +
-                              static_cast<std::int64_t>(track[kRowSeconds]) * 100 +
-                              static_cast<std::int64_t>(track[kRowHundredths]));
+    request.lengths.push_back(RowHundredths(track));
     const auto number = static_cast<std::size_t>(track[kRowTrackNumber]);
     request.pins.push_back(static_cast<Side>(program.pins[number]));
   }

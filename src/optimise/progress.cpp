@@ -30,8 +30,6 @@ constexpr int kBarPercentColumn = 36;
 // Mode 3's digit of WorkTable row r stands in column 3r.
 constexpr int kDigitSpacing = 3;
 
-bool Numbered(const ProgramState& s) { return s.SelectedCount <= kMostNumberedRows; }
-
 // floor(combination / CombinationCount x scale); exact for up to 2^30
 // combinations, since the division by a power of two is exact in a double,
 // and beyond them worked in whole numbers.

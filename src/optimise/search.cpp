@@ -42,11 +42,6 @@ constexpr int kOneChunkUpTo = 20;
 constexpr WideNumber kFewestForSkippingBar{128};
 constexpr WideNumber kOne{1};
 
-std::int64_t RowHundredths(const WorkRow& row) {
-  return std::llround(row[kRowMinutes] * kHundredthsPerMinute + row[kRowSeconds] * kHundredthsPerSecond +
-                     row[kRowHundredths]);
-}
-
 float Shortfall(float tape_seconds, std::int64_t side_one_seconds) {
   return static_cast<float>(static_cast<double>(tape_seconds) - static_cast<double>(side_one_seconds));
 }
@@ -121,7 +116,7 @@ std::vector<std::int64_t> RowsWithGap(const Program& program) {
 // finds no key.
 struct Bulk {
   explicit Bulk(const Program& program)
-      : totals(RowsWithGap(program), program.tape.leader - program.tape.gap),
+      : totals(RowsWithGap(program), program.tape.Offset()),
         progress_changes(SkipsProgress(program) ? std::vector<WideNumber>{} : ProgressChanges(program)),
         chunk_bits(std::max(program.state.SelectedCount - kChunkCountBits,
                             std::min<int>(program.state.SelectedCount, kOneChunkUpTo))) {}
@@ -161,7 +156,7 @@ class Search {
     }
     if (bulk_) CatchUp(count_);
     program_.console.ClearScreen();
-    if (Numbered()) {
+    if (Numbered(s_)) {
       s_.Combination = s_.BestCombination;
     } else {
       program_.wide_combination = best_;
@@ -170,13 +165,12 @@ class Search {
   }
 
  private:
-  bool Numbered() const { return s_.SelectedCount <= kMostNumberedRows; }
   WideNumber Tried() const { return TriedCombination(program_); }
 
   void SetBest(float shortfall, WideNumber combination) {
     s_.BestShortfall = shortfall;
     best_ = combination;
-    if (Numbered()) s_.BestCombination = static_cast<std::int32_t>(combination.Low());
+    if (Numbered(s_)) s_.BestCombination = static_cast<std::int32_t>(combination.Low());
   }
 
   // One combination tried by itself: decoded, shown, summed and compared.
@@ -278,7 +272,7 @@ void CancelSearch(Console& con) {
 
 void DecodeCombination(Program& program) {
   ProgramState& s = program.state;
-  if (s.SelectedCount > kMostNumberedRows) {
+  if (!Numbered(s)) {
     // Combination 2^n, the last one tried, holds every row, as the
     // subtracting decode below gives for it.
     const WideNumber& combination = program.wide_combination;

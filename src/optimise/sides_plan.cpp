@@ -14,8 +14,6 @@
 namespace dubsort {
 namespace {
 
-constexpr float kStartShortfall = 999999;  // the search's start value of BestShortfall
-
 // The request as the planners take it: at most kMostRows rows, no length
 // below 0, a pin (or none) for every row.
 struct Tracks {
@@ -40,10 +38,13 @@ struct Tracks {
   // Rows first..last (1-based, inclusive; empty when last < first).
   Run Rows(int first, int last) const {
     if (last < first) return {};
-    return {SideTime(tape, prefix[static_cast<std::size_t>(last)] - prefix[static_cast<std::size_t>(first - 1)], last - first + 1),
+    return {prefix[static_cast<std::size_t>(last)] - prefix[static_cast<std::size_t>(first - 1)] + tape.Extra(last - first + 1),
             false};
   }
   bool RowsFit(int first, int last) const { return Fits(Rows(first, last)); }
+  // Row r (0-based) with the gap after it, as the planners' sums count it.
+  std::int64_t WithGap(int r) const { return lengths[static_cast<std::size_t>(r)] + tape.gap; }
+  Side Pin(int r) const { return pins[static_cast<std::size_t>(r)]; }
   // The rows pinned to `side`.
   Run Pinned(Side side) const {
     std::int64_t music = 0;
@@ -53,7 +54,7 @@ struct Tracks {
       music += lengths[r];
       ++count;
     }
-    return {SideTime(tape, music, count), count == 0};
+    return {music + tape.Extra(count), count == 0};
   }
 
   std::vector<std::int64_t> lengths;
@@ -62,6 +63,9 @@ struct Tracks {
   std::int64_t longest_fit;
   std::vector<std::int64_t> prefix;  // lengths of rows 1..k
 };
+
+// The longest side time that fits a side of `preset`.
+std::int64_t LongestFit(const TapePreset& preset) { return HighestAcceptedTotal(static_cast<float>(preset.minutes * 30)); }
 
 // ---- Order keep ---------------------------------------------------------------
 
@@ -111,32 +115,24 @@ SidesPlan KeepOrder(const Tracks& tracks, Fill fill) {
   }
   if (fill == Fill::kBalance) {
     // The most equal split, among those where both sides fit if any does.
-    std::optional<int> best;
-    bool best_fits = false;
+    // Both sides fitting first, then the smallest difference of their
+    // seconds, then side one the longer; the first split of the best.
     auto seconds = [&](int first, int last) {
       const Tracks::Run run = tracks.Rows(first, last);
       return run.empty ? 0 : RoundedSeconds(run.time);
     };
+    std::optional<std::array<std::int64_t, 3>> best_worth;
+    one_ends = split.least;
     for (int j = split.least; j <= split.Most(); ++j) {
-      const bool fits = tracks.RowsFit(1, j) && tracks.RowsFit(j + 1, n);
       const std::int64_t one = seconds(1, j);
       const std::int64_t two = seconds(j + 1, n);
-      if (!best) {
-        best = j;
-        best_fits = fits;
-        continue;
-      }
-      const std::int64_t best_one = seconds(1, *best);
-      const std::int64_t best_two = seconds(*best + 1, n);
-      const auto worth = [](bool both_fit, std::int64_t a, std::int64_t b) {
-        return std::array<std::int64_t, 3>{both_fit ? 1 : 0, -std::llabs(a - b), a >= b ? 1 : 0};
-      };
-      if (worth(fits, one, two) > worth(best_fits, best_one, best_two)) {
-        best = j;
-        best_fits = fits;
+      const std::array<std::int64_t, 3> worth{tracks.RowsFit(1, j) && tracks.RowsFit(j + 1, n) ? 1 : 0,
+                                              -std::llabs(one - two), one >= two ? 1 : 0};
+      if (!best_worth || worth > *best_worth) {
+        one_ends = j;
+        best_worth = worth;
       }
     }
-    one_ends = best.value_or(split.least);
   }
   SidesPlan plan;
   for (int r = 1; r <= n; ++r) plan.sides.push_back(r <= one_ends ? Side::kOne : r <= two_ends ? Side::kTwo : Side::kNone);
@@ -150,11 +146,11 @@ SidesPlan FillOne(const Tracks& tracks, float side_seconds) {
   // gap, in every total.
   std::vector<std::int64_t> free_lengths;
   std::vector<int> free_rows;
-  std::int64_t offset = tracks.tape.leader - tracks.tape.gap;
+  std::int64_t offset = tracks.tape.Offset();
   bool pinned_one = false;
   for (int r = 0; r < tracks.count(); ++r) {
-    const std::int64_t length = tracks.lengths[static_cast<std::size_t>(r)] + tracks.tape.gap;
-    const Side pin = tracks.pins[static_cast<std::size_t>(r)];
+    const std::int64_t length = tracks.WithGap(r);
+    const Side pin = tracks.Pin(r);
     if (pin == Side::kOne) {
       offset += length;
       pinned_one = true;
@@ -170,9 +166,9 @@ SidesPlan FillOne(const Tracks& tracks, float side_seconds) {
   const auto best = totals.Best(WideNumber::Power(free_count) - WideNumber(1), tracks.longest_fit, pinned_one);
   const bool accepted =
       best && static_cast<float>(static_cast<double>(side_seconds) - static_cast<double>(RoundedSeconds(best->total))) <
-                  kStartShortfall;
+                  kStartBestShortfall;
   SidesPlan plan;
-  for (int r = 0; r < tracks.count(); ++r) plan.sides.push_back(tracks.pins[static_cast<std::size_t>(r)] == Side::kOne ? Side::kOne : Side::kTwo);
+  for (int r = 0; r < tracks.count(); ++r) plan.sides.push_back(tracks.Pin(r) == Side::kOne ? Side::kOne : Side::kTwo);
   for (int i = 0; i < free_count && accepted; ++i) {
     if (best->combination.Has(i)) plan.sides[static_cast<std::size_t>(free_rows[static_cast<std::size_t>(i)])] = Side::kOne;
   }
@@ -184,12 +180,12 @@ SidesPlan FillOne(const Tracks& tracks, float side_seconds) {
 // Whether some split of every row over the two sides, pins kept, fits both.
 bool AllFit(const Tracks& tracks, const std::vector<std::uint64_t>& reached, const Band& reached_band) {
   if (tracks.count() == 0) return true;
-  const std::int64_t room = tracks.longest_fit - (tracks.tape.leader - tracks.tape.gap);
+  const std::int64_t room = tracks.longest_fit - tracks.tape.Offset();
   std::int64_t free = 0;
   std::int64_t pinned[3] = {0, 0, 0};
   for (int r = 0; r < tracks.count(); ++r) {
-    const std::int64_t length = tracks.lengths[static_cast<std::size_t>(r)] + tracks.tape.gap;
-    const Side pin = tracks.pins[static_cast<std::size_t>(r)];
+    const std::int64_t length = tracks.WithGap(r);
+    const Side pin = tracks.Pin(r);
     if (pin == Side::kNone) {
       free += length;
     } else {
@@ -243,7 +239,7 @@ std::optional<TapePreset> ShortestTape(const SidesRequest& request) {
   Tracks tracks(request);
   if (request.order == Order::kKeep) {
     for (const TapePreset& preset : kTapePresets) {
-      tracks.longest_fit = HighestAcceptedTotal(static_cast<float>(preset.minutes * 30));
+      tracks.longest_fit = LongestFit(preset);
       const Split split(tracks);
       for (int j = split.least; j <= split.Most(); ++j) {
         if (tracks.RowsFit(1, j) && tracks.RowsFit(j + 1, tracks.count())) return preset;
@@ -254,15 +250,13 @@ std::optional<TapePreset> ShortestTape(const SidesRequest& request) {
   // The free rows' reachable lengths, once, up to the longest side's room.
   std::vector<std::int64_t> free_lengths;
   for (int r = 0; r < tracks.count(); ++r) {
-    if (tracks.pins[static_cast<std::size_t>(r)] == Side::kNone) free_lengths.push_back(tracks.lengths[static_cast<std::size_t>(r)] + tracks.tape.gap);
+    if (tracks.Pin(r) == Side::kNone) free_lengths.push_back(tracks.WithGap(r));
   }
-  const TapePreset& longest = kTapePresets[std::size(kTapePresets) - 1];
-  const std::int64_t room =
-      HighestAcceptedTotal(static_cast<float>(longest.minutes * 30)) - (tracks.tape.leader - tracks.tape.gap);
+  const std::int64_t room = LongestFit(kTapePresets[std::size(kTapePresets) - 1]) - tracks.tape.Offset();
   const Band band{0, std::max<std::int64_t>(room, 0)};
   const std::vector<std::uint64_t> reached = ReachedTotals(free_lengths, band.high);
   for (const TapePreset& preset : kTapePresets) {
-    tracks.longest_fit = HighestAcceptedTotal(static_cast<float>(preset.minutes * 30));
+    tracks.longest_fit = LongestFit(preset);
     if (AllFit(tracks, reached, band)) return preset;
   }
   return std::nullopt;

@@ -97,7 +97,7 @@ class TwoSides {
  public:
   TwoSides(const std::vector<std::int64_t>& lengths, const std::vector<Side>& pins, std::int64_t longest_fit,
            const TapeModel& tape, bool balance, const PlanLimits& limits)
-      : rows_(static_cast<int>(lengths.size())), gap_(tape.gap), offset_(tape.leader - tape.gap),
+      : rows_(static_cast<int>(lengths.size())), gap_(tape.gap), offset_(tape.Offset()),
         room_(longest_fit - offset_), balance_(balance), limits_(limits), deadline_(Deadline(limits.time)) {
     std::vector<std::int64_t> free_lengths;
     one_before_.resize(static_cast<std::size_t>(rows_) + 1);

@@ -7,11 +7,6 @@
 
 namespace dubsort {
 
-// The time a side of `count` tracks takes whose lengths sum to `music`.
-inline std::int64_t SideTime(const TapeModel& tape, std::int64_t music, std::int64_t count) {
-  return count == 0 ? 0 : music + tape.Extra(count);
-}
-
 // Fill both or balance in any order, exactly (see sides_plan.h): at most 99
 // rows of lengths 0 and above, pins by row, `longest_fit` the longest side
 // time that fits (HighestAcceptedTotal). The pins must hold (CheckPins).

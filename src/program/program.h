@@ -27,6 +27,7 @@ enum class RunAnswer {
 // CombinationCount can number (2^30 + 1 is the last value the search's loop
 // reaches). Beyond them the search numbers its combinations in Program.
 inline constexpr int kMostNumberedRows = 30;
+inline bool Numbered(const ProgramState& s) { return s.SelectedCount <= kMostNumberedRows; }
 
 // The tape beyond the length of its sides, in hundredths: a side of k tracks
 // takes leader + the tracks + gap x (k - 1), an empty side nothing. Both 0
@@ -36,6 +37,9 @@ struct TapeModel {
   std::int32_t gap = 0;     // silence between two tracks on one side
 
   std::int64_t Extra(std::int64_t tracks) const { return tracks <= 0 ? 0 : leader + gap * (tracks - 1); }
+  // What a side of tracks counted with a gap each takes beyond them: the
+  // planners' sums give every track its gap, and this takes the last one back.
+  std::int64_t Offset() const { return leader - gap; }
 };
 
 // How the two sides are planned: --fill and --order. Fill one with any order

@@ -26,6 +26,11 @@ std::int64_t ScaleHalfToEven(std::int64_t value, std::int64_t times, std::int64_
   return static_cast<std::int64_t>(result < kMost ? result : kMost);
 }
 
+std::int64_t RowHundredths(const WorkRow& row) {
+  return std::llround(row[kRowMinutes] * kHundredthsPerMinute + row[kRowSeconds] * kHundredthsPerSecond +
+                      row[kRowHundredths]);
+}
+
 std::string HundredthsText(std::int64_t hundredths) {
   if (hundredths < 0) hundredths = 0;
   const std::int64_t seconds = hundredths / 100 % 60, part = hundredths % 100;

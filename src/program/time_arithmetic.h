@@ -24,6 +24,9 @@ std::int64_t ScaleHalfToEven(std::int64_t value, std::int64_t times, std::int64_
 // way a reason for the user names a time.
 std::string HundredthsText(std::int64_t hundredths);
 
+// A WorkTable row's time in hundredths.
+std::int64_t RowHundredths(const WorkRow& row);
+
 // Adds one track's time to `total`, component by component without carrying
 // (in single precision, as the total is kept); NormaliseTotal carries.
 inline void AddToTotal(TimeTriple& total, float minutes, float seconds, float hundredths) {
