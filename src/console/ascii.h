@@ -59,5 +59,10 @@ inline bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix)
   return text.size() >= suffix.size() && EqualIgnoringCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
+// `text` after as many spaces as make it `width` long; longer text as it is.
+inline std::string RightAligned(std::string_view text, std::size_t width) {
+  return std::string(text.size() < width ? width - text.size() : 0, ' ') + std::string(text);
+}
+
 
 }  // namespace dubsort

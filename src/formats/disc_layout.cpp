@@ -13,9 +13,7 @@ constexpr std::size_t kMostTracks = 99;
 std::string TrackName(const DiscTrack& track) { return "track " + TwoDigits(track.number); }
 
 // A refusal about `track`, at its line where the source knows it.
-Refusal RefuseTrack(const DiscTrack& track, const std::string& what) {
-  return track.line > 0 ? RefuseAtLine(kUnknownMedium, track.line, what) : Refuse(kUnknownMedium, what);
-}
+Refusal RefuseTrack(const DiscTrack& track, const std::string& what) { return RefuseAtLine(kUnknownMedium, track.line, what); }
 
 // The numbers, sessions and starts of every track, and the lead-out.
 Refusal CheckOrder(const DiscTable& disc) {

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/byte_fields.h"
 #include "program/failures.h"
 
 namespace dubsort {
@@ -21,13 +22,6 @@ constexpr std::int64_t kCdTextPack = 18;
 constexpr std::int64_t kDaoHeader = 22;  // size, catalogue number, flags, first and last track
 constexpr std::int64_t kDaoiEntry = 30;
 constexpr std::int64_t kDaoxEntry = 42;
-
-// Big-endian reads from the tail, which the caller has checked hold them.
-std::uint64_t BigEndian(std::string_view bytes, std::size_t at, int count) {
-  std::uint64_t value = 0;
-  for (int i = 0; i < count; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
-  return value;
-}
 
 struct Walk {
   std::int64_t data_end = 0;  // where the chunks begin: no track data beyond
@@ -60,14 +54,14 @@ Refusal CueList(std::string_view data, bool extended, Walk& walk) {
   auto track_bad = [&](const std::string& what) { return Bad(name + " track " + std::to_string(tracks + 1) + ": " + what); };
   if (extended) {
     // The lead-in's address is -150 and the pairs start at entry 2.
-    if (static_cast<std::int32_t>(BigEndian(data, 4, 4)) != -150) return Bad("CUEX: the lead-in is not at -150");
+    if (static_cast<std::int32_t>(BigEndianAt(data, 4, 4)) != -150) return Bad("CUEX: the lead-in is not at -150");
     for (std::int64_t i = 2; i + 1 < entries; i += 2, ++tracks) {
       const auto at = static_cast<std::size_t>(i * 8);
       const int format = static_cast<unsigned char>(data[at + 2]) >> 4;
       if (format != 0 && format != 1) return track_bad("an entry of unknown form");
       if (data[at + 1] == data[at + 9]) return track_bad("no index 1 after its index 0");
-      const auto start = static_cast<std::int32_t>(BigEndian(data, at + 4, 4));
-      const auto end = static_cast<std::int32_t>(BigEndian(data, at + 12, 4));
+      const auto start = static_cast<std::int32_t>(BigEndianAt(data, at + 4, 4));
+      const auto end = static_cast<std::int32_t>(BigEndianAt(data, at + 12, 4));
       if (start <= last) return track_bad("starts at " + std::to_string(start) + ", not after the track before");
       if (end <= start) return track_bad("ends at " + std::to_string(end) + ", not after its start");
       if (end > walk.data_end / 2336) return track_bad("ends past the image's data");
@@ -78,8 +72,8 @@ Refusal CueList(std::string_view data, bool extended, Walk& walk) {
       const auto at = static_cast<std::size_t>(i * 8);
       if (data[at + 1] != data[at + 9]) return track_bad("index 0 and index 1 of different tracks");
       if ((static_cast<unsigned char>(data[at + 2]) >> 4) != 0) return track_bad("an entry of unknown form");
-      const auto start = static_cast<std::int32_t>(BigEndian(data, at + 4, 4));
-      const auto count = static_cast<std::int32_t>(BigEndian(data, at + 12, 4));
+      const auto start = static_cast<std::int32_t>(BigEndianAt(data, at + 4, 4));
+      const auto count = static_cast<std::int32_t>(BigEndianAt(data, at + 12, 4));
       if (start <= last) return track_bad("starts at " + std::to_string(start) + ", not after the track before");
       if (count <= 0) return track_bad("of no length");
       if ((std::int64_t{start} + 150 + 2 * std::int64_t{count}) * 2336 > walk.data_end) {
@@ -125,10 +119,10 @@ Refusal TrackList(std::string_view data, bool extended, Walk& walk) {
   std::int64_t next_offset = 0, last_sector = -1;
   for (std::int64_t i = 0; i < tracks; ++i) {
     const auto at = static_cast<std::size_t>(i * size);
-    const std::uint64_t offset = BigEndian(data, at, extended ? 8 : 4);
-    const std::uint64_t length = BigEndian(data, at + (extended ? 8 : 4), extended ? 8 : 4);
-    const auto mode = static_cast<std::uint32_t>(BigEndian(data, at + (extended ? 16 : 8), 4));
-    const std::uint64_t sector = BigEndian(data, at + (extended ? 20 : 12), 4);
+    const std::uint64_t offset = BigEndianAt(data, at, extended ? 8 : 4);
+    const std::uint64_t length = BigEndianAt(data, at + (extended ? 8 : 4), extended ? 8 : 4);
+    const auto mode = static_cast<std::uint32_t>(BigEndianAt(data, at + (extended ? 16 : 8), 4));
+    const std::uint64_t sector = BigEndianAt(data, at + (extended ? 20 : 12), 4);
     const std::int64_t block = ModeBlock(mode, extended);
     const std::string track = name + " track " + std::to_string(i + 1) + ": ";
     if (block == 0) return Bad(track + "mode " + std::to_string(mode) + " is none the library reads");
@@ -202,11 +196,11 @@ Refusal CheckNrgStructure(std::int64_t file_size, std::string_view tail) {
   const std::int64_t tail_start = file_size - static_cast<std::int64_t>(tail.size());
   std::int64_t chunks = 0, footer = 0;
   const std::size_t last = tail.size() - 12;
-  if (BigEndian(tail, last + 4, 4) == Id("NERO")) {
-    chunks = static_cast<std::int64_t>(BigEndian(tail, last + 8, 4));
+  if (BigEndianAt(tail, last + 4, 4) == Id("NERO")) {
+    chunks = static_cast<std::int64_t>(BigEndianAt(tail, last + 8, 4));
     footer = 8;
-  } else if (BigEndian(tail, last, 4) == Id("NER5")) {
-    const std::uint64_t offset = BigEndian(tail, last + 4, 8);
+  } else if (BigEndianAt(tail, last, 4) == Id("NER5")) {
+    const std::uint64_t offset = BigEndianAt(tail, last + 4, 8);
     if (offset > static_cast<std::uint64_t>(file_size)) return Bad("its footer points past the end of the image");
     chunks = static_cast<std::int64_t>(offset);
     footer = 12;
@@ -225,8 +219,8 @@ Refusal CheckNrgStructure(std::int64_t file_size, std::string_view tail) {
   while (true) {
     if (end - at < 8) return Bad("its chunks end without an END! chunk");
     const auto offset = static_cast<std::size_t>(at - tail_start);
-    const auto id = static_cast<std::uint32_t>(BigEndian(tail, offset, 4));
-    const auto length = static_cast<std::int64_t>(BigEndian(tail, offset + 4, 4));
+    const auto id = static_cast<std::uint32_t>(BigEndianAt(tail, offset, 4));
+    const auto length = static_cast<std::int64_t>(BigEndianAt(tail, offset + 4, 4));
     if (id == Id("END!")) break;
     if (length > end - at - 8) return Bad(IdText(id) + " of " + std::to_string(length) + " bytes runs past the footer");
     if (std::find(walk.seen.begin(), walk.seen.end(), id) != walk.seen.end()) return Bad("two " + IdText(id) + " chunks");

@@ -9,9 +9,6 @@
 namespace dubsort {
 namespace {
 
-constexpr std::int64_t kSamplesPerFrame = 588;
-constexpr std::int64_t kBytesPerSample = 4;  // 16-bit stereo
-
 struct Token {
   enum class Kind { kWord, kString, kSymbol, kEnd };
   Kind kind = Kind::kEnd;
@@ -143,11 +140,11 @@ Refusal TakeTime(Tokens& tokens, std::int64_t sector_bytes, const std::string& w
   const Token token = tokens.Take();
   std::int64_t value = 0;
   if (ParseMsf(token.text, value)) {
-    samples = value * kSamplesPerFrame;
+    samples = value * kSamplesPerSector;
     return {};
   }
   if (!ParseCount(token.text, value)) return Wrong(token, what + " " + Shown(token) + ": " + std::string(kTimeRule));
-  samples = sector_bytes == 0 ? value : (value + sector_bytes - 1) / sector_bytes * kSamplesPerFrame;
+  samples = sector_bytes == 0 ? value : (value + sector_bytes - 1) / sector_bytes * kSamplesPerSector;
   return {};
 }
 
@@ -393,7 +390,7 @@ bool DecodedByCdrdao(std::string_view name) {
   return false;
 }
 
-std::string SamplesText(std::int64_t samples) { return MsfText(samples / kSamplesPerFrame); }
+std::string SamplesText(std::int64_t samples) { return MsfText(samples / kSamplesPerSector); }
 
 // What a burned disc lays out for one item, in samples, and the file
 // lengths it needs.
@@ -412,7 +409,7 @@ Refusal ItemLength(const TocSheet::Track& track, const TocSheet::Item& item, con
   auto wrong = [&](const std::string& what) { return RefuseAtLine(kUnknownMedium, item.line, what); };
   std::int64_t file_samples = 0;
   if (decoded) {
-    file_samples = size * kSamplesPerFrame;
+    file_samples = size * kSamplesPerSector;
   } else {
     if (item.offset > size) {
       return wrong("#" + std::to_string(item.offset) + " lies past the end of " + Excerpt(item.name) + " (" +
@@ -420,8 +417,8 @@ Refusal ItemLength(const TocSheet::Track& track, const TocSheet::Item& item, con
     }
     const std::int64_t bytes = size - item.offset;
     file_samples = item.kind == Kind::kAudioFile
-                       ? bytes / kBytesPerSample
-                       : (bytes + track.sector_bytes - 1) / track.sector_bytes * kSamplesPerFrame;
+                       ? bytes / kRawSampleBytes
+                       : (bytes + track.sector_bytes - 1) / track.sector_bytes * kSamplesPerSector;
   }
   const std::string file_end = " the end of " + Excerpt(item.name) + " (" + SamplesText(file_samples) + ")";
   if (item.start > file_samples) return wrong("the start " + SamplesText(item.start) + " lies past" + file_end);
@@ -440,7 +437,7 @@ AudioPiece ItemPiece(const TocSheet::Item& item, std::int64_t length) {
   if (item.kind != Kind::kAudioFile) return {AudioPiece::Coding::kSilence, {}, 0, length};
   if (DecodedByCdrdao(item.name)) return {AudioPiece::Coding::kDecoded, item.name, item.start, length};
   // cdrdao's raw samples are big-endian.
-  return {AudioPiece::Coding::kBigEndian, item.name, item.offset + item.start * kBytesPerSample, length};
+  return {AudioPiece::Coding::kBigEndian, item.name, item.offset + item.start * kRawSampleBytes, length};
 }
 
 }  // namespace
@@ -483,7 +480,7 @@ Refusal LayOutTocFile(const TocSheet& sheet, const FileMeasure& measure, DiscTab
       if (Refusal wrong = ItemLength(track, track.items[i], measure, length)) return wrong;
       AppendPiece(table.pieces, ItemPiece(track.items[i], length));
       at += length;
-      if (at > std::numeric_limits<std::int32_t>::max() * kSamplesPerFrame) {
+      if (at > std::numeric_limits<std::int32_t>::max() * kSamplesPerSector) {
         return RefuseAtLine(kUnknownMedium, track.items[i].line, "the tracks run past " + SamplesText(at) +
                                                                      ", longer than any disc");
       }
@@ -500,7 +497,7 @@ Refusal LayOutTocFile(const TocSheet& sheet, const FileMeasure& measure, DiscTab
                                                                 SamplesText(start) + " (it lays out " +
                                                                 SamplesText(at - begin) + ")");
     }
-    DiscTrack entry{number, track.audio, static_cast<std::int32_t>((begin + start) / kSamplesPerFrame), 0};
+    DiscTrack entry{number, track.audio, static_cast<std::int32_t>((begin + start) / kSamplesPerSector), 0};
     entry.details.title = track.title;
     entry.details.artist = track.performer.empty() ? sheet.performer : track.performer;
     entry.line = track.line;
@@ -510,7 +507,7 @@ Refusal LayOutTocFile(const TocSheet& sheet, const FileMeasure& measure, DiscTab
     table.tracks.push_back(std::move(entry));
   }
   // The burner pads the last sector.
-  table.lead_out = static_cast<std::int32_t>((at + kSamplesPerFrame - 1) / kSamplesPerFrame);
+  table.lead_out = static_cast<std::int32_t>((at + kSamplesPerSector - 1) / kSamplesPerSector);
   if (Refusal wrong = FinishDiscTable(table)) return wrong;
   disc = std::move(table);
   return {};

@@ -6,10 +6,6 @@
 namespace dubsort {
 namespace {
 
-Refusal RefuseAt(int line, const std::string& what) {
-  return line > 0 ? RefuseAtLine(kUnknownMedium, line, what) : Refuse(kUnknownMedium, what);
-}
-
 std::string_view TextOf(const XmlElement& element) { return Trimmed(element.text, IsWhiteSpace); }
 
 // The first child of `parent` named `name`, without its prefix; with
@@ -52,7 +48,7 @@ Refusal ReadTrack(const XmlDocument& document, const XmlElement& track, Playlist
   std::int64_t hundredths = 0;
   std::string fault;
   if (!ReadMilliseconds(TextOf(*duration), hundredths, fault)) fault = "is not a whole number of milliseconds";
-  if (!fault.empty()) return RefuseAt(duration->line, "the duration " + QuotedValue(TextOf(*duration)) + " " + fault);
+  if (!fault.empty()) return RefuseAtLine(kUnknownMedium, duration->line, "the duration " + QuotedValue(TextOf(*duration)) + " " + fault);
   entry.hundredths = hundredths;
   return {};
 }
@@ -74,10 +70,10 @@ Refusal ReadXspf(const XmlDocument& document, std::vector<PlaylistEntry>& entrie
   if (document.elements.empty()) return Refuse(kUnknownMedium, "not an XSPF playlist (no element)");
   const XmlElement& root = document.elements.front();
   if (LocalName(root) != "playlist") {
-    return RefuseAt(root.line, "not an XSPF playlist (its root element is " + QuotedValue(root.name) + ")");
+    return RefuseAtLine(kUnknownMedium, root.line, "not an XSPF playlist (its root element is " + QuotedValue(root.name) + ")");
   }
   const XmlElement* list = FirstChild(document, root, "trackList");
-  if (!list) return RefuseAt(root.line, "not an XSPF playlist (its <playlist> has no <trackList>)");
+  if (!list) return RefuseAtLine(kUnknownMedium, root.line, "not an XSPF playlist (its <playlist> has no <trackList>)");
   for (const std::size_t index : list->children) {
     const XmlElement& track = document.elements[index];
     if (LocalName(track) != "track") continue;

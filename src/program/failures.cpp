@@ -18,7 +18,7 @@ const char* FailureName(int code) {
 }
 
 Refusal RefuseAtLine(int code, int line, const std::string& what) {
-  return {code, std::to_string(line) + ": " + what};
+  return {code, line > 0 ? std::to_string(line) + ": " + what : what};
 }
 
 Refusal Within(const std::string& name, Refusal refusal) {

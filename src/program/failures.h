@@ -40,7 +40,7 @@ struct Refusal {
 
 inline Refusal Refuse(int code, std::string text = {}) { return {code, std::move(text)}; }
 
-// "7: what" for line 7 of a text.
+// "7: what" for line 7 of a text; `what` alone where the line is not known (0).
 Refusal RefuseAtLine(int code, int line, const std::string& what);
 
 // The refusal as one reading of `name` gave it: "album.cue:7: what" for a

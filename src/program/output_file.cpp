@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -75,14 +74,6 @@ std::string TemporaryName(const std::string& name) {
 // The name through which a file without one can be given one.
 std::string ProcPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
-// A file-size limit (ulimit -f) would end the process by SIGXFSZ with the
-// temporary file left behind; ignored, a write beyond it fails with EFBIG.
-// A handler someone installed stays.
-void IgnoreFileSizeSignal() {
-  struct sigaction action {};
-  if (sigaction(SIGXFSZ, nullptr, &action) == 0 && action.sa_handler == SIG_DFL) std::signal(SIGXFSZ, SIG_IGN);
-}
-
 }  // namespace
 
 OutputFile::OutputFile(const OutputTarget& target, int fd, bool owns_fd)
@@ -91,7 +82,6 @@ OutputFile::OutputFile(const OutputTarget& target, int fd, bool owns_fd)
 OutputFile::~OutputFile() { Abandon(); }
 
 std::unique_ptr<OutputFile> OutputFile::Open(const OutputTarget& target, const ReadRecord& read, std::string& error) {
-  IgnoreFileSizeSignal();
   const std::string& path = target.path;
   if (path == "-") return std::unique_ptr<OutputFile>(new OutputFile(target, STDOUT_FILENO, false));
   if (path.ends_with('/')) return Failing(error, CannotWrite(target, EISDIR));

@@ -35,7 +35,7 @@ struct OutputTarget {
 //   "/", a disk (a block device), a symbolic link to nothing.
 // The temporary file never outlives the run: it is removed on every way
 // out, the ending signals included (ending_signals.h). A file-size limit is
-// an ordinary write error: SIGXFSZ is ignored from the first Open on.
+// an ordinary write error, the program ignoring SIGXFSZ from its start.
 class OutputFile {
  public:
   // Opens `target` for writing; a FIFO waits for its reader here, as with

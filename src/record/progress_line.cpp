@@ -2,17 +2,15 @@
 
 #include <cmath>
 
+#include "console/ascii.h"
 #include "console/write_all.h"
+#include "report/plan.h"
 
 namespace dubsort {
 namespace {
 
 constexpr std::int64_t kBarCells = 20;
 constexpr auto kShownEvery = std::chrono::milliseconds(100);
-
-std::string RightAligned(std::string text, std::size_t width) {
-  return std::string(text.size() < width ? width - text.size() : 0, ' ') + text;
-}
 
 }  // namespace
 
@@ -26,8 +24,7 @@ std::string ProgressText(std::string_view label, std::int64_t done, std::int64_t
   if (done > 0 && done < total) {
     const auto left = static_cast<std::int64_t>(
         std::ceil(elapsed * static_cast<double>(total - done) / static_cast<double>(done)));
-    const std::int64_t seconds = left % 60;
-    text += "  " + std::to_string(left / 60) + (seconds < 10 ? ":0" : ":") + std::to_string(seconds) + " left";
+    text += "  " + MinutesSeconds(left * 100) + " left";
   }
   return text;
 }

@@ -47,8 +47,9 @@ bool OnSide(const Program& program, std::size_t row, Side side) {
 
 // A side's tracks, each with its start (the leader, the tracks before it
 // and a gap after each of them), and its running time summed and carried
-// by the report's own arithmetic, so that plan and report cannot disagree.
-PlanSide SidePlan(const Program& program, const char* name, Side on) {
+// by the report's own arithmetic, so that plan and report cannot disagree;
+// `plan` gives the tape side and whether the plan is extended.
+PlanSide SidePlan(const Program& program, const char* name, Side on, const TapePlan& plan) {
   const ProgramState& s = program.state;
   PlanSide side{name, {}, 0, false};
   TimeTriple total;
@@ -65,7 +66,10 @@ PlanSide SidePlan(const Program& program, const char* name, Side on) {
   AddTapeToTotal(total, program.tape, static_cast<std::int64_t>(side.tracks.size()));
   const NormalTime normal = Normalise(total);
   side.total = Hundredths(normal.minutes, normal.seconds, normal.hundredths);
-  side.runs_over = RunsOverTheSide(normal, s.TapeMinutes);
+  // The warning's whole seconds let a side pass the tape by up to 0.99 s; a
+  // plan of the new kinds, whose leader and gaps are times to the hundredth,
+  // says so rather than that the side has "0:00 left".
+  side.runs_over = RunsOverTheSide(normal, s.TapeMinutes) || (plan.extended && side.total > plan.tape_side);
   return side;
 }
 
@@ -91,10 +95,6 @@ bool AnyPin(const Program& program) {
     if (program.pins[static_cast<std::size_t>(number)] != 0) return true;
   }
   return false;
-}
-
-std::string RightAligned(const std::string& text, std::size_t width) {
-  return std::string(text.size() < width ? width - text.size() : 0, ' ') + text;
 }
 
 // " 7   6:30  Artist - Title": the number and the length right-aligned, so
@@ -155,13 +155,7 @@ std::string ExtendedHeading(const TapePlan& plan) {
 // The last lines of an extended plan, as the report ends.
 std::string ExtendedEnd(const TapePlan& plan) {
   std::string text;
-  if (!plan.exact) text += "\nBest found in 2 s; a better plan may exist\n";
-  if (plan.shortest_tape) {
-    const std::string marked = std::to_string(plan.marked) + " marked tracks";
-    text += "\n" + (plan.shortest_tape->empty() ? "No tape up to C120 holds all " + marked
-                                                 : "Shortest tape for all " + marked + ": " + *plan.shortest_tape) +
-            "\n";
-  }
+  for (const std::string& line : PlanEndLines(!plan.exact, plan.marked, plan.shortest_tape)) text += "\n" + line + "\n";
   return text;
 }
 
@@ -172,17 +166,11 @@ std::optional<TapePlan> BuildTapePlan(const Program& program) {
   const ProgramState& s = program.state;
   TapePlan plan;
   plan.tape_side = Hundredths(s.TapeMinutes, 0, 0);
-  plan.sides[0] = SidePlan(program, "SIDE ONE", Side::kOne);
-  plan.sides[1] = SidePlan(program, "SIDE TWO", Side::kTwo);
-  plan.left_out = LeftOut(program);
   plan.extended = !program.source_tracks.empty() || program.tape.leader != 0 || program.tape.gap != 0 ||
                   program.fill != Fill::kOne || program.order != Order::kAny || AnyPin(program);
-  // The warning's whole seconds let a side pass the tape by up to 0.99 s; a
-  // plan of the new kinds, whose leader and gaps are times to the hundredth,
-  // says so rather than that the side has "0:00 left".
-  if (plan.extended) {
-    for (PlanSide& side : plan.sides) side.runs_over = side.runs_over || side.total > plan.tape_side;
-  }
+  plan.sides[0] = SidePlan(program, "SIDE ONE", Side::kOne, plan);
+  plan.sides[1] = SidePlan(program, "SIDE TWO", Side::kTwo, plan);
+  plan.left_out = LeftOut(program);
   plan.leader = program.tape.leader;
   plan.gap = program.tape.gap;
   plan.fill = program.fill;

@@ -77,17 +77,22 @@ void PrintSideReport(Program& program) {
     con.PrintText("If you want, you can optimise these tracks by re-running Dubsort with");
     con.PrintText("only these tracks selected.");
   }
-  if (program.plan_cut_short) {
+  for (const std::string& line : PlanEndLines(program.plan_cut_short, program.state.SelectedCount, program.shortest_tape)) {
     con.PrintText("");
-    con.PrintText("Best found in 2 s; a better plan may exist");
-  }
-  if (program.shortest_tape) {
-    const std::string marked = std::to_string(program.state.SelectedCount) + " marked tracks";
-    con.PrintText("");
-    con.PrintText(program.shortest_tape->empty() ? "No tape up to C120 holds all " + marked
-                                                 : "Shortest tape for all " + marked + ": " + *program.shortest_tape);
+    con.PrintText(line);
   }
   EndProgram(0);
+}
+
+std::vector<std::string> PlanEndLines(bool cut_short, int marked, const std::optional<std::string>& shortest_tape) {
+  std::vector<std::string> lines;
+  if (cut_short) lines.push_back("Best found in 2 s; a better plan may exist");
+  if (shortest_tape) {
+    const std::string tracks = std::to_string(marked) + " marked tracks";
+    lines.push_back(shortest_tape->empty() ? "No tape up to C120 holds all " + tracks
+                                           : "Shortest tape for all " + tracks + ": " + *shortest_tape);
+  }
+  return lines;
 }
 
 }  // namespace dubsort
